@@ -1,0 +1,48 @@
+# Convenience entry points; CMake does the real work.
+#   make build   bootstrap, then configure and build build/ (Release)
+#   make demo    build, then assemble and run examples/hello.bas
+#   make test    Release tests, then the sanitizer build (build-asan/) and its tests
+#   make bench   build, then run the benchmarks in bench/
+#   make clean   remove the build trees
+
+CMAKE     ?= cmake
+CTEST     ?= ctest
+BUILD     := build
+ASAN      := build-asan
+BASALT    := $(BUILD)/basalt
+
+.PHONY: all bootstrap build configure demo test test-release test-asan bench clean
+
+all: build
+
+bootstrap:
+	scripts/bootstrap
+
+configure: bootstrap
+	$(CMAKE) -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+build: configure
+	$(CMAKE) --build $(BUILD)
+
+demo: build
+	$(BASALT) asm examples/hello.bas -o $(BUILD)/hello.bin
+	$(BASALT) run $(BUILD)/hello.bin
+
+test-release: build
+	$(CTEST) --test-dir $(BUILD) --output-on-failure -j2
+
+test-asan: bootstrap
+	$(CMAKE) -S . -B $(ASAN) -G Ninja -DBASALT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	$(CMAKE) --build $(ASAN)
+	$(CTEST) --test-dir $(ASAN) --output-on-failure -j2
+
+# Sequential on purpose: the sanitizer build runs after the Release tests pass.
+test:
+	$(MAKE) --no-print-directory test-release
+	$(MAKE) --no-print-directory test-asan
+
+bench: build
+	bench/run
+
+clean:
+	rm -rf $(BUILD) $(ASAN)

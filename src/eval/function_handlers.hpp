@@ -1,0 +1,13 @@
+// The handlers behind the function table, grouped by family in their own files.
+#pragma once
+
+#include "exec/interpreter.hpp"
+
+namespace basalt {
+
+// Strings and text conversion.
+void fn_str_to_num(Interpreter&, EvalStacks&);
+void fn_num_to_str(Interpreter&, EvalStacks&);
+void fn_length(Interpreter&, EvalStacks&);
+
+}

@@ -1,0 +1,38 @@
+// The built-in functions as a table: one row per function number of the
+// FunctionCall token. The evaluator dispatches from it; the assembler and the
+// disassembler take each function's name and argument layout from it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace basalt {
+
+class Interpreter;
+struct EvalStacks;
+
+// Reads the function's arguments (after the function number) and pushes its
+// one result.
+using FunctionHandler = void (*)(Interpreter&, EvalStacks&);
+
+// Argument layout items (besides those of the statement table):
+//   expr        one argument expression
+//   optexpr     one byte: 11 for no argument, else a separator and an expr
+//   list        separator byte + expr items until the byte 11
+//   arrayref varref variantref   raw references (arrays, variables, variants)
+struct FunctionRow {
+    uint8_t number;
+    std::string_view name;
+    std::string_view layout;
+    FunctionHandler handler; // null: known function this runtime does not evaluate yet
+};
+
+std::span<const FunctionRow> function_rows();
+
+// Handler per function number; numbers without a function are null (the call
+// is a no-op that reads nothing more).
+const std::array<FunctionHandler, 256>& function_dispatch();
+
+}

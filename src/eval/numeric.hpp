@@ -1,0 +1,41 @@
+// Number conversions shared by every statement and operator: Round and Trunc to
+// signed 32 bits, and the floating-point fault checks. Faults that the hardware
+// would raise on the original platform are run-time errors here.
+#pragma once
+
+#include "exec/runtime_error.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+namespace basalt {
+
+[[noreturn]] void raise_out_of_range(double value);
+[[noreturn]] void raise_float_fault(double a, double b, double result, const char* operation);
+
+// Round to the nearest integer, ties to even.
+inline int32_t round32(double x)
+{
+    if (!(x >= -2147483648.5 && x < 2147483647.5)) [[unlikely]]
+        raise_out_of_range(x);
+    return static_cast<int32_t>(std::nearbyint(x));
+}
+
+// Drop the fraction, toward zero.
+inline int32_t trunc32(double x)
+{
+    if (!(x > -2147483649.0 && x < 2147483648.0)) [[unlikely]]
+        raise_out_of_range(x);
+    return static_cast<int32_t>(x);
+}
+
+// A result that is not finite although its operands were is an overflow, a
+// division by zero or an invalid operation.
+inline double checked(double result, double a, double b, const char* operation)
+{
+    if (!std::isfinite(result)) [[unlikely]]
+        raise_float_fault(a, b, result, operation);
+    return result;
+}
+
+}

@@ -1,0 +1,60 @@
+// The token table. Operators carry their infix spelling and binding strength
+// for the assembler; the runtime itself applies no precedence.
+#include "eval/token_handlers.hpp"
+#include "eval/token_table.hpp"
+
+namespace basalt {
+
+namespace {
+
+using enum TokenClass;
+
+constexpr TokenRow kTokens[] = {
+    // code name                       class    spelling prec layout                       handler
+    {1, "Variable", Operand, "", 0, "gvar", token_global_variable},
+    {2, "Literal", Operand, "", 0, "literal", token_literal},
+    {3, "ArrayElement", Operand, "", 0, "kind s16 subscripts", nullptr},
+    {6, "FunctionCall", Operand, "", 0, "u8 function", token_function_call},
+    {8, "ObjectProperty", Operand, "", 0, "object", nullptr},
+    {12, "Parameter", Operand, "", 0, "parameter", token_parameter},
+    {13, "UserFunctionCall", Operand, "", 0, "u8 u8 addr args", nullptr},
+    {15, "VarArgFunctionCall", Operand, "", 0, "u8 u8 addr items", nullptr},
+    {17, "DllFunctionCall", Operand, "", 0, "u8 library", nullptr},
+    {27, "IndirectFunctionCall", Operand, "", 0, "u8 u8 expr args", nullptr},
+    {28, "IndirectVarArgFunctionCall", Operand, "", 0, "u8 u8 expr items", nullptr},
+    {29, "ObjectArrayMember", Operand, "", 0, "objectelement", nullptr},
+    {37, "StructField", Operand, "", 0, "structurefield", nullptr},
+    {38, "StructArrayField", Operand, "", 0, "structureelementfield", nullptr},
+    {39, "StructSize", Operand, "", 0, "structuresize", nullptr},
+    {40, "StructAddress", Operand, "", 0, "s16", nullptr},
+    {41, "StructElementAddress", Operand, "", 0, "s16 subscripts", nullptr},
+    {42, "LocalVariable", Operand, "", 0, "lvar", token_local_variable},
+    {50, "And", Binary, "and", 2, "", op_and},
+    {51, "Or", Binary, "or", 1, "", op_or},
+    {52, "Xor", Binary, "xor", 1, "", op_xor},
+    {53, "Not", Unary, "not", 3, "", op_not},
+    {54, "Add", Binary, "+", 5, "", op_add},
+    {55, "Subtract", Binary, "-", 5, "", op_subtract},
+    {56, "Multiply", Binary, "*", 6, "", op_multiply},
+    {57, "Divide", Binary, "/", 6, "", op_divide},
+    {58, "Power", Binary, "^", 8, "", op_power},
+    {59, "Mod", Binary, "mod", 6, "", op_mod},
+    {60, "Equal", Binary, "=", 4, "", op_equal},
+    {61, "NotEqual", Binary, "<>", 4, "", op_not_equal},
+    {62, "Greater", Binary, ">", 4, "", op_greater},
+    {63, "Less", Binary, "<", 4, "", op_less},
+    {64, "GreaterOrEqual", Binary, ">=", 4, "", op_greater_equal},
+    {65, "LessOrEqual", Binary, "<=", 4, "", op_less_equal},
+    {70, "ShiftLeft", Binary, "shl", 7, "", op_shift_left},
+    {71, "ShiftRight", Binary, "shr", 7, "", op_shift_right},
+    {72, "ModInverse", Binary, "modinv", 7, "", op_mod_inverse},
+    {73, "Negate", Unary, "-", 9, "", op_negate},
+    {74, "IntDivide", Binary, "\\", 6, "", op_int_divide},
+    {75, "CharAt", Binary, "charat", 7, "", op_char_at},
+};
+
+}
+
+std::span<const TokenRow> token_rows() { return kTokens; }
+
+}

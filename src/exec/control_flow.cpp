@@ -1,0 +1,267 @@
+// Control flow: jumps, FOR/NEXT, GOSUB/RETURN, SELECT/CASE, and the ends of
+// runs and subroutine bodies.
+#include "exec/statement_handlers.hpp"
+#include "exec/value_store.hpp"
+
+namespace basalt {
+
+namespace {
+
+// The storage of a FOR loop's variable: a numeric store and a byte position, or
+// a variant.
+struct LoopVariable {
+    ByteStore* store = nullptr;
+    size_t position = 0;
+    Variant* variant = nullptr;
+};
+
+LoopVariable locate_loop_variable(RuntimeState& state, uint8_t scope, uint8_t kind, uint16_t index)
+{
+    LoopVariable variable;
+    if (is_numeric_kind(kind)) {
+        variable.store = scope == 1 ? &state.number_vars[kind] : &state.current_frame().numbers[kind];
+        variable.position = static_cast<size_t>(index) * kKindWidth[kind];
+    } else if (kind == KindVariant && scope == 1) {
+        if (index >= state.variants.size()) [[unlikely]]
+            raise_missing_item("variant variable", index);
+        variable.variant = &state.variants[index];
+    }
+    return variable;
+}
+
+[[noreturn]] void raise_select_index(unsigned index)
+{
+    throw RuntimeError("SELECT index " + std::to_string(index) + " exceeds the 11 nesting levels");
+}
+
+}
+
+bool conditional_jump(Interpreter& interpreter)
+{
+    interpreter.evaluate_last();
+    CodeStream& code = interpreter.code();
+    const uint32_t offset = code.read_u32();
+    if (interpreter.state().last_number == 0.0)
+        code.seek_relative(offset);
+    return false;
+}
+
+bool go_to(Interpreter& interpreter)
+{
+    CodeStream& code = interpreter.code();
+    code.seek_relative(code.read_u32());
+    return false;
+}
+
+bool for_loop(Interpreter& interpreter)
+{
+    CodeStream& code = interpreter.code();
+    RuntimeState& state = interpreter.state();
+    ForRecord record;
+    record.scope = code.read_u8();
+    record.kind = code.read_u8();
+    record.index = code.read_u16();
+    const uint8_t start_kind = interpreter.evaluate_last();
+    const double start = state.last_number;
+
+    LoopVariable variable = locate_loop_variable(state, record.scope, record.kind, record.index);
+    if (variable.store)
+        store_at(*variable.store, record.kind, variable.position, start);
+    else if (variable.variant)
+        start_kind == String ? assign_variant_string(*variable.variant, state.last_string)
+                             : assign_variant_number(*variable.variant, start);
+
+    record.limit = interpreter.evaluate_number();
+    record.step = interpreter.evaluate_number();
+    const uint32_t offset = code.read_u32();
+
+    if ((record.step < 0 && start < record.limit) || (record.step > 0 && start > record.limit)) {
+        code.seek_relative(offset);
+        return false;
+    }
+    if (state.for_top == state.for_stack.size())
+        state.for_stack.push_back(record);
+    else
+        state.for_stack[state.for_top] = record;
+    ++state.for_top;
+    ++state.for_depth;
+    return false;
+}
+
+bool next_loop(Interpreter& interpreter)
+{
+    CodeStream& code = interpreter.code();
+    RuntimeState& state = interpreter.state();
+    if (state.for_top == 0) [[unlikely]]
+        throw RuntimeError("NEXT without FOR");
+    const ForRecord& record = state.for_stack[state.for_top - 1];
+    state.last_number = record.step;
+    const uint32_t offset = code.read_u32();
+
+    // Add the step in the variable's own width: integers wrap, floats round to
+    // their precision. The value read back is the loop value.
+    double value = 0;
+    LoopVariable variable = locate_loop_variable(state, record.scope, record.kind, record.index);
+    if (variable.store) {
+        ByteStore& store = *variable.store;
+        const uint8_t kind = record.kind;
+        if (kind <= KindLong) {
+            const int64_t sum = static_cast<int64_t>(load_at(store, kind, variable.position)) + trunc32(record.step);
+            store_at(store, kind, variable.position, static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(sum))));
+        } else {
+            const double current = load_at(store, kind, variable.position);
+            store_at(store, kind, variable.position, checked(current + record.step, current, record.step, "NEXT"));
+        }
+        value = load_at(store, kind, variable.position);
+    } else if (variable.variant) {
+        const double current = variant_number(*variable.variant, state.decimal_separator);
+        assign_variant_number(*variable.variant, checked(current + record.step, current, record.step, "NEXT"));
+        value = variant_number(*variable.variant, state.decimal_separator);
+    }
+
+    if ((record.step < 0 && value >= record.limit) || (record.step > 0 && value <= record.limit)) {
+        code.seek_relative(offset);
+        return false;
+    }
+    --state.for_top;
+    --state.for_depth;
+    return false;
+}
+
+bool exit_for(Interpreter& interpreter)
+{
+    CodeStream& code = interpreter.code();
+    RuntimeState& state = interpreter.state();
+    code.seek_relative(code.read_u32());
+    if (state.for_top > 0)
+        --state.for_top;
+    return false;
+}
+
+bool gosub(Interpreter& interpreter)
+{
+    CodeStream& code = interpreter.code();
+    RuntimeState& state = interpreter.state();
+    const uint32_t offset = code.read_u32();
+    if (state.gosub_depth >= kGosubLevels) [[unlikely]]
+        throw RuntimeError("GOSUB nested more than 101 levels deep");
+    state.gosub_stack[static_cast<size_t>(state.gosub_depth++)] = static_cast<uint32_t>(code.position());
+    state.gosub_recorded = true;
+    code.seek_relative(offset);
+    return false;
+}
+
+bool return_from_gosub(Interpreter& interpreter)
+{
+    RuntimeState& state = interpreter.state();
+    if (state.gosub_depth > 0)
+        --state.gosub_depth;
+    else if (!state.gosub_recorded) [[unlikely]]
+        throw RuntimeError("RETURN without GOSUB");
+    interpreter.code().seek(state.gosub_stack[static_cast<size_t>(state.gosub_depth)]);
+    return false;
+}
+
+bool select_case(Interpreter& interpreter)
+{
+    RuntimeState& state = interpreter.state();
+    const uint8_t index = interpreter.code().read_u8();
+    if (index >= kSelectLevels) [[unlikely]]
+        raise_select_index(index);
+    state.select_depth = index;
+    if (interpreter.evaluate_last() == String) {
+        state.select_strings[index] = state.last_string;
+        state.select_is_string[index] = 1;
+    } else {
+        state.select_numbers[index] = state.last_number;
+        state.select_is_string[index] = 0;
+    }
+    return false;
+}
+
+bool case_items(Interpreter& interpreter)
+{
+    CodeStream& code = interpreter.code();
+    RuntimeState& state = interpreter.state();
+    const unsigned count = code.read_u8();
+    const uint8_t index = state.select_depth;
+    if (index >= kSelectLevels) [[unlikely]]
+        raise_select_index(index);
+    const bool is_string = state.select_is_string[index] != 0;
+    const std::string& select_text = state.select_strings[index];
+    const double select_number = state.select_numbers[index];
+
+    // Items are evaluated into scratch places, except a range's upper bound,
+    // which goes to LastNumber / LastString. Every item is evaluated, also after
+    // a match, so that the stream moves past all of them.
+    double number = 0;
+    std::string text;
+    bool matched = false;
+    for (unsigned counter = 1; counter <= count;) {
+        const uint8_t form = code.read_u8();
+        interpreter.evaluate(number, text);
+        ++counter;
+        if (form == 2) {
+            if (!matched)
+                matched = is_string ? text == select_text : number == select_number;
+        } else if (form == 19) {
+            if (!matched)
+                matched = number != 0;
+        } else {
+            code.read_u8();
+            interpreter.evaluate_last();
+            ++counter;
+            if (!matched)
+                matched = is_string ? !(select_text < text) && !(state.last_string < select_text)
+                                    : number <= select_number && select_number <= state.last_number;
+        }
+    }
+    const uint32_t offset = code.read_u32();
+    if (!matched)
+        code.seek_relative(offset);
+    return false;
+}
+
+bool end_select(Interpreter& interpreter)
+{
+    RuntimeState& state = interpreter.state();
+    if (state.select_depth > 0)
+        --state.select_depth;
+    return false;
+}
+
+bool end_of_code(Interpreter&) { return true; }
+
+bool end_of_body(Interpreter& interpreter)
+{
+    RuntimeState& state = interpreter.state();
+    if (state.call_depth <= 0 || state.return_stack.empty()) [[unlikely]]
+        throw RuntimeError("end of a subroutine body reached outside a call");
+    --state.call_depth;
+    state.return_stack.pop_back();
+    return true;
+}
+
+bool return_from_body(Interpreter& interpreter)
+{
+    RuntimeState& state = interpreter.state();
+    if (state.call_depth <= 0 || state.return_stack.size() < static_cast<size_t>(state.call_depth)) [[unlikely]]
+        throw RuntimeError("RETURN from a subroutine outside a call");
+    --state.call_depth;
+    interpreter.code().seek(state.return_stack[static_cast<size_t>(state.call_depth)]);
+    state.return_stack.pop_back();
+    return true;
+}
+
+bool function_result(Interpreter& interpreter)
+{
+    RuntimeState& state = interpreter.state();
+    state.last_kind = interpreter.evaluate_last();
+    if (state.last_kind == String)
+        state.saved_string = state.last_string;
+    else
+        state.saved_number = state.last_number;
+    return false;
+}
+
+}

@@ -1,0 +1,96 @@
+#include "exec/interpreter.hpp"
+
+#include "exec/statement_table.hpp"
+
+#include <array>
+#include <cstdio>
+
+namespace basalt {
+
+namespace {
+
+// A known statement that this runtime does not carry out yet: stopping with a
+// clear error beats silently skipping its operands as opcodes.
+bool statement_not_available(Interpreter& interpreter)
+{
+    const auto& bytes = interpreter.code().bytes();
+    const size_t at = interpreter.statement_position();
+    const uint8_t opcode = bytes[at];
+    std::string_view name = "?";
+    if (opcode == 0 && at + 1 < bytes.size()) {
+        for (const auto& row : group_rows())
+            if (row.code == bytes[at + 1])
+                name = row.name;
+    } else {
+        for (const auto& row : opcode_rows())
+            if (row.code == opcode)
+                name = row.name;
+    }
+    throw RuntimeError("statement '" + std::string(name) + "' is not supported by this version of the runtime");
+}
+
+using DispatchTable = std::array<StatementHandler, 256>;
+
+DispatchTable build_table(std::span<const StatementRow> rows)
+{
+    DispatchTable table{};
+    for (const auto& row : rows)
+        table[row.code] = row.handler ? row.handler : statement_not_available;
+    return table;
+}
+
+const DispatchTable& opcode_dispatch()
+{
+    static const DispatchTable table = build_table(opcode_rows());
+    return table;
+}
+
+}
+
+const DispatchTable& group_dispatch_table()
+{
+    static const DispatchTable table = build_table(group_rows());
+    return table;
+}
+
+void EvalStacks::overflow(const char* what)
+{
+    throw RuntimeError(std::string("expression too complex: more than 8 pending ") + what);
+}
+
+Interpreter::Interpreter(RuntimeState& state, InterpreterOptions options)
+    : m_state(state), m_options(std::move(options))
+{
+}
+
+void Interpreter::run()
+{
+    m_state.provision_frames();
+    CodeStream& code = m_state.code;
+    const DispatchTable& dispatch = opcode_dispatch();
+    // The opcode is read before the end test, so the final byte of the code is
+    // never executed on its own.
+    size_t position = code.position();
+    uint8_t opcode = code.at_end() ? 0 : code.read_u8();
+    while (!code.at_end()) {
+        m_statement_position = position;
+        if (m_options.trace) [[unlikely]]
+            trace_statement(position);
+        if (StatementHandler handler = dispatch[opcode]) {
+            if (handler(*this))
+                return;
+        }
+        position = code.position();
+        if (code.at_end())
+            return;
+        opcode = code.read_u8();
+    }
+}
+
+void Interpreter::trace_statement(size_t position)
+{
+    std::string text = m_options.trace(m_state.code, position);
+    std::fprintf(stderr, "[%06zu] %s\n", position, text.c_str());
+}
+
+}

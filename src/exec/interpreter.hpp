@@ -1,0 +1,95 @@
+// The Interpreter: the statement executor and the expression evaluator over one
+// RuntimeState. Both are re-entrant: calls, function results and event handlers
+// nest runs of the executor on the same CodeStream.
+#pragma once
+
+#include "loader/runtime_state.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace basalt {
+
+enum ValueKind : uint8_t { Number = 0, String = 1 };
+
+// The two operand stacks and the current kind of one expression evaluation.
+// The stacks hold eight entries, the most a compiled expression ever needs;
+// deeper programs stop with an error instead of overflowing.
+struct EvalStacks {
+    static constexpr int kDepth = 8;
+    double numbers[kDepth];
+    int number_count = 0;
+    std::string strings[kDepth];
+    int string_count = 0;
+    uint8_t kind = String;
+
+    void push_number(double value)
+    {
+        if (number_count == kDepth) [[unlikely]]
+            overflow("numbers");
+        numbers[number_count++] = value;
+        kind = Number;
+    }
+    std::string& push_string_slot()
+    {
+        if (string_count == kDepth) [[unlikely]]
+            overflow("strings");
+        kind = String;
+        return strings[string_count++];
+    }
+    void push_string(std::string_view value) { push_string_slot().assign(value); }
+
+    [[noreturn]] static void overflow(const char* what);
+};
+
+struct InterpreterOptions {
+    // When set, every executed statement is printed on stderr: its position and
+    // this description of it (the disassembler provides one).
+    std::function<std::string(const CodeStream&, size_t)> trace;
+};
+
+class Interpreter {
+public:
+    Interpreter(RuntimeState& state, InterpreterOptions options = {});
+
+    // One run of the statement executor from the current position, until the
+    // end of the code, opcode 34 or a return.
+    void run();
+
+    // Evaluates one expression from the current position into the two places
+    // and returns its kind.
+    uint8_t evaluate(double& number, std::string& text);
+    uint8_t evaluate_last() { return evaluate(m_state.last_number, m_state.last_string); }
+    // Evaluates an expression and gives its value as a number (for operands
+    // that are always numeric; a string leaves LastNumber as it was).
+    double evaluate_number()
+    {
+        evaluate(m_state.last_number, m_state.last_string);
+        return m_state.last_number;
+    }
+
+    RuntimeState& state() { return m_state; }
+    CodeStream& code() { return m_state.code; }
+
+    // Position of the opcode of the statement being executed (innermost run).
+    size_t statement_position() const { return m_statement_position; }
+
+private:
+    void trace_statement(size_t position);
+    EvalStacks& acquire_stacks();
+
+    RuntimeState& m_state;
+    InterpreterOptions m_options;
+    size_t m_statement_position = 0;
+    // One set of evaluation stacks per nesting level, kept so that their strings
+    // keep their capacity and evaluation allocates nothing per token.
+    std::vector<std::unique_ptr<EvalStacks>> m_stack_pool;
+    size_t m_eval_depth = 0;
+
+    friend class EvalDepthGuard;
+};
+
+}

@@ -1,0 +1,96 @@
+// The top-level opcode table, and the scalar assignments it leads to.
+#include "exec/statement_handlers.hpp"
+#include "exec/statement_table.hpp"
+#include "exec/value_store.hpp"
+
+namespace basalt {
+
+namespace {
+
+constexpr StatementRow kOpcodes[] = {
+    // code name           layout                        handler
+    {0, "group", "u8", statement_group},
+    {1, "let", "gvar '=' expr", assign_global},
+    {3, "letelement", "kind s16 subscripts '=' expr", nullptr},
+    {8, "object", "object", nullptr},
+    {11, "endbody", "", end_of_body},
+    {12, "letarg", "argassign", nullptr},
+    {14, "result", "expr", function_result},
+    {29, "objectelement", "objectelement", nullptr},
+    {33, "continue", "", no_operation},
+    {34, "end", "", end_of_code},
+    {37, "structure", "structure", nullptr},
+    {38, "structureelement", "structureelement", nullptr},
+    {40, "structurecopy", "structurecopy", nullptr},
+    {41, "structureelementcopy", "structureelementcopy", nullptr},
+    {42, "let", "lvar '=' expr", assign_local},
+};
+
+// Stores the value just evaluated into a scalar of one of the stores, by the
+// kind of the variable: numbers are converted, strings stored as they are.
+void store_scalar(RuntimeState& state, uint8_t kind, int16_t index, std::array<ByteStore, 8>& numbers,
+                  std::vector<std::string>& strings, std::vector<TFixString>& fixed, std::vector<Variant>* variants,
+                  uint8_t value_kind)
+{
+    if (is_numeric_kind(kind)) {
+        store_at(numbers[kind], kind, value_position(index, kind), state.last_number);
+        return;
+    }
+    if (index < 0) [[unlikely]]
+        raise_negative_index(index);
+    const size_t at = static_cast<size_t>(index);
+    switch (kind) {
+    case KindString:
+        if (at >= strings.size()) [[unlikely]]
+            raise_missing_item("string variable", index);
+        strings[at] = state.last_string;
+        break;
+    case KindFixedString:
+        if (at >= fixed.size()) [[unlikely]]
+            raise_missing_item("fixed-length string variable", index);
+        store_fixed(fixed[at], state.last_string);
+        break;
+    case KindVariant:
+        if (!variants)
+            break;
+        if (at >= variants->size()) [[unlikely]]
+            raise_missing_item("variant variable", index);
+        if (value_kind == String)
+            assign_variant_string((*variants)[at], state.last_string);
+        else
+            assign_variant_number((*variants)[at], state.last_number);
+        break;
+    default:
+        break;
+    }
+}
+
+}
+
+std::span<const StatementRow> opcode_rows() { return kOpcodes; }
+
+bool assign_global(Interpreter& interpreter)
+{
+    CodeStream& code = interpreter.code();
+    const uint8_t kind = code.read_u8();
+    const int16_t index = code.read_s16();
+    const uint8_t value_kind = interpreter.evaluate_last();
+    RuntimeState& state = interpreter.state();
+    store_scalar(state, kind, index, state.number_vars, state.string_vars, state.fixed_string_vars, &state.variants,
+                 value_kind);
+    return false;
+}
+
+bool assign_local(Interpreter& interpreter)
+{
+    CodeStream& code = interpreter.code();
+    const uint8_t kind = code.read_u8();
+    const int16_t index = code.read_s16();
+    const uint8_t value_kind = interpreter.evaluate_last();
+    RuntimeState& state = interpreter.state();
+    Frame& frame = state.current_frame();
+    store_scalar(state, kind, index, frame.numbers, frame.strings, frame.fixed_strings, nullptr, value_kind);
+    return false;
+}
+
+}

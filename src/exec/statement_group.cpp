@@ -1,0 +1,101 @@
+// The statement group (opcode 0): the sub-opcode table and its dispatch.
+#include "exec/statement_handlers.hpp"
+#include "exec/statement_table.hpp"
+
+#include <array>
+
+namespace basalt {
+
+namespace {
+
+constexpr StatementRow kGroup[] = {
+    // sub name              layout                                  handler
+    {0, "dim", "dim", declare},
+    {1, "message", "expr", nullptr},
+    {2, "print", "expr end", print_line},
+    {3, "call", "call", nullptr},
+    {4, "ifnot", "expr 'goto' jump", conditional_jump},
+    {5, "goto", "jump", go_to},
+    {6, "return", "", return_from_body},
+    {7, "for", "for ',' jump", for_loop},
+    {8, "next", "jump", next_loop},
+    {10, "color", "color", nullptr},
+    {11, "locate", "locate", nullptr},
+    {12, "cls", "", nullptr},
+    {13, "pause", "expr", nullptr},
+    {14, "stop", "", end_program},
+    {15, "callvarargs", "varargs", nullptr},
+    {16, "exitfor", "jump", exit_for},
+    {17, "gosub", "jump", gosub},
+    {18, "gosubreturn", "", return_from_gosub},
+    {19, "declare", "library", nullptr},
+    {20, "calllibrary", "library", nullptr},
+    {21, "select", "u8 ',' expr", select_case},
+    {22, "case", "caseitems ',' jump", case_items},
+    {23, "endselect", "", end_select},
+    {24, "randomize", "randomize", nullptr},
+    {25, "title", "expr", nullptr},
+    {26, "screencursor", "expr", nullptr},
+    {27, "chdir", "expr", nullptr},
+    {28, "chdrive", "expr", nullptr},
+    {29, "mkdir", "expr", nullptr},
+    {30, "rmdir", "expr", nullptr},
+    {31, "kill", "expr", nullptr},
+    {32, "runwait", "expr", nullptr},
+    {33, "run", "expr", nullptr},
+    {34, "rename", "expr ',' expr", nullptr},
+    {35, "pagecopy", "expr ',' expr", nullptr},
+    {36, "poke", "expr ',' expr", nullptr},
+    {37, "playsound", "expr ',' expr", nullptr},
+    {38, "doevents", "", nullptr},
+    {41, "messagebox", "expr ',' expr ',' expr", nullptr},
+    {42, "removemessage", "expr ',' expr", nullptr},
+    {43, "copymemory", "expr ',' expr ',' expr", nullptr},
+    {44, "messagedialog", "expr ',' expr ',' expr ',' expr", nullptr},
+    {45, "result2", "expr", nullptr},
+    {46, "result3", "expr", nullptr},
+    {47, "sendmessage", "expr ',' expr ',' expr ',' expr", nullptr},
+    {48, "postmessage", "expr ',' expr ',' expr ',' expr", nullptr},
+    {49, "printpage", "expr ',' expr end", nullptr},
+    {50, "pokepage", "expr ',' expr ',' expr", nullptr},
+    {51, "outword", "expr ',' expr", nullptr},
+    {52, "callat", "callat", nullptr},
+    {53, "callvarargsat", "varargsat", nullptr},
+    {54, "lprint", "expr end", nullptr},
+    {55, "enddoc", "", nullptr},
+    {56, "redim", "redim", nullptr},
+    {57, "restore", "u32", nullptr},
+    {58, "setenv", "expr", nullptr},
+    {59, "write", "expr end", write_unbuffered},
+    {60, "decimalseparator", "expr", nullptr},
+    {61, "writeblock", "expr ',' expr", nullptr},
+    {62, "setarg", "expr ',' expr", nullptr},
+    {64, "sort", "sort", nullptr},
+    {65, "outbyte", "expr ',' expr", nullptr},
+    {66, "fill", "fill", nullptr},
+    {67, "setcursor", "expr ',' expr", nullptr},
+    {68, "keymode", "u8", nullptr},
+    {69, "sound", "expr ',' expr", nullptr},
+    {70, "forgetlibrary", "expr", nullptr},
+    {71, "playresource", "u16 ',' expr", nullptr},
+    {72, "fillmemory", "expr ',' expr ',' expr", nullptr},
+};
+
+}
+
+const std::array<StatementHandler, 256>& group_dispatch_table();
+
+std::span<const StatementRow> group_rows() { return kGroup; }
+
+bool statement_group(Interpreter& interpreter)
+{
+    const uint8_t sub = interpreter.code().read_u8();
+    // A sub-opcode without a row is skipped: only its own byte is consumed.
+    if (StatementHandler handler = group_dispatch_table()[sub])
+        return handler(interpreter);
+    return false;
+}
+
+bool no_operation(Interpreter&) { return false; }
+
+}

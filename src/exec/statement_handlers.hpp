@@ -1,0 +1,40 @@
+// The handlers behind the statement tables, each family in its own file.
+#pragma once
+
+#include "exec/interpreter.hpp"
+
+namespace basalt {
+
+// Opcode 0: reads the sub-opcode and dispatches the statement group.
+bool statement_group(Interpreter&);
+
+// Assignments and declarations.
+bool assign_global(Interpreter&);
+bool assign_local(Interpreter&);
+bool declare(Interpreter&);
+
+// Control flow.
+bool conditional_jump(Interpreter&);
+bool go_to(Interpreter&);
+bool for_loop(Interpreter&);
+bool next_loop(Interpreter&);
+bool exit_for(Interpreter&);
+bool gosub(Interpreter&);
+bool return_from_gosub(Interpreter&);
+bool select_case(Interpreter&);
+bool case_items(Interpreter&);
+bool end_select(Interpreter&);
+bool end_of_code(Interpreter&);
+bool no_operation(Interpreter&);
+
+// Subroutine bodies.
+bool end_of_body(Interpreter&);
+bool return_from_body(Interpreter&);
+bool function_result(Interpreter&);
+
+// Output and the end of the program.
+bool print_line(Interpreter&);
+bool write_unbuffered(Interpreter&);
+bool end_program(Interpreter&);
+
+}

@@ -1,0 +1,43 @@
+// The statement encoding as tables: one row per top-level opcode and one per
+// sub-opcode of the statement group (opcode 0). The executor dispatches from
+// these rows, the disassembler prints from them and the assembler parses from
+// them, so the three cannot disagree.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace basalt {
+
+class Interpreter;
+
+// Runs one statement whose opcode byte (and sub-opcode byte) has been read.
+// Returns true when the statement ends the running executor run.
+using StatementHandler = bool (*)(Interpreter&);
+
+// Operand layout of a row, for the assembler and disassembler: items separated
+// by spaces, in stream order.
+//   u8 u16 s16 u32  raw integers
+//   kind            u8 VarKind, written by name (string, byte, short, …)
+//   expr            one expression (ends with its own end byte)
+//   jump            u32 offset relative to the end of the field (a label)
+//   addr            u32 code address of a subroutine chunk (its name)
+//   end             PRINT end byte: 11 stays on the line (written ";")
+//   gvar lvar       u8 kind + s16 index of a global / local scalar
+//   'text'          words the source shows there; no bytes
+// Compound items whose grammar the tools implement: dim, for, caseitems, color,
+// locate, randomize, call, callat, varargs, varargsat, redim, fill, sort,
+// library, object, objectelement, structure, structureelement, structurecopy,
+// structureelementcopy, argassign, resource.
+struct StatementRow {
+    uint8_t code;
+    std::string_view name;
+    std::string_view layout;
+    StatementHandler handler; // null: known statement that this runtime does not run yet
+};
+
+std::span<const StatementRow> opcode_rows();
+std::span<const StatementRow> group_rows();
+
+}

@@ -1,0 +1,38 @@
+#include "loader/runtime_state.hpp"
+
+namespace basalt {
+
+RuntimeState::RuntimeState()
+{
+    // The argument stores start with room for 50 slots (four levels and more).
+    param_strings.resize(50);
+    param_values.resize(50);
+    param_kinds.resize(50);
+}
+
+void RuntimeState::enter_call_level()
+{
+    ++call_depth;
+    // Grow by 12 slots at a time although a level uses 11: programs may count on
+    // the slack of the argument stores.
+    const size_t needed = static_cast<size_t>(call_depth) * kArgumentSlots + kArgumentSlots;
+    if (param_values.size() < needed) {
+        param_values.resize(param_values.size() + 12);
+        param_kinds.resize(param_kinds.size() + 12);
+    }
+    if (param_strings.size() < needed)
+        param_strings.resize(param_strings.size() + 12);
+}
+
+void RuntimeState::grow_frames()
+{
+    while (frames.size() < static_cast<size_t>(call_depth))
+        frames.push_back(std::make_unique<Frame>());
+}
+
+void RuntimeState::no_frame()
+{
+    throw RuntimeError("local variable used outside a subroutine or function");
+}
+
+}

@@ -1,0 +1,178 @@
+// The RuntimeState: the one record of everything the machine knows while a
+// program runs: the code, the variable and array stores of every kind, the call
+// frames and argument slots, the control stacks, and the shared result slots.
+// Stores are created with the state, only grow, and go away with it.
+#pragma once
+
+#include "loader/code_stream.hpp"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace basalt {
+
+// The one-byte type code of variables, arrays and arguments.
+enum VarKind : uint8_t {
+    KindString = 0,
+    KindByte = 1,
+    KindShort = 2,
+    KindInteger = 3,
+    KindWord = 4,
+    KindLong = 5,
+    KindSingle = 6,
+    KindDouble = 7,
+    KindFixedString = 8,
+    KindVariant = 9,
+};
+
+// Bytes per value of the numeric kinds 1 to 7 (index by VarKind; 0 elsewhere).
+inline constexpr uint8_t kKindWidth[10] = {0, 1, 2, 4, 2, 4, 4, 8, 0, 0};
+
+inline constexpr bool is_numeric_kind(uint8_t kind) { return kind >= KindByte && kind <= KindDouble; }
+
+// Memory stream of a numeric store: values at index × width, little-endian.
+using ByteStore = std::vector<uint8_t>;
+
+// A fixed-length string: its value and its declared length.
+struct TFixString {
+    std::string value;
+    int32_t length = 1;
+};
+
+// A Variant record. Subtype 0 holds a 32-bit integer, 3 an x87 extended real
+// (80 bits, kept at full precision), 6 the variant's own copy of a string.
+struct Variant {
+    enum Subtype : uint8_t { Integer = 0, Extended = 3, String = 6 };
+    uint8_t subtype = Integer;
+    int32_t integer = 0;
+    long double extended = 0;
+    std::string text;
+};
+
+struct ArrayDescriptor {
+    int32_t base = 0;
+    std::array<int32_t, 5> offset{};
+    std::array<int32_t, 5> span{};
+};
+
+// The locals of one call depth; reused by every call that runs at that depth.
+struct Frame {
+    std::array<ByteStore, 8> numbers; // indexed by VarKind 1 … 7
+    std::vector<std::string> strings;
+    std::vector<TFixString> fixed_strings;
+};
+
+// One entered FOR loop.
+struct ForRecord {
+    uint8_t scope = 0; // 1: global variable, anything else: local
+    uint8_t kind = 0;
+    uint16_t index = 0;
+    double limit = 0;
+    double step = 0;
+};
+
+// The reference half of an argument slot: kind code and the index passed.
+struct ParamRef {
+    uint8_t code = 0;
+    uint16_t index = 0;
+};
+
+inline constexpr int kArgumentSlots = 11;
+inline constexpr int kArraysPerKind = 101;
+inline constexpr int kMaxDimensions = 5;
+inline constexpr int kGosubLevels = 101;
+inline constexpr int kSelectLevels = 11;
+inline constexpr int kMaxResources = 201;
+inline constexpr int kVarArgCapacity = 256;
+
+struct RuntimeState {
+    RuntimeState();
+
+    // Program image.
+    CodeStream code;
+    std::array<uint32_t, kMaxResources> resource_table{};
+    int32_t resource_count = 0;
+    uint32_t data_start = 0;
+    uint32_t data_pointer = 0;
+
+    // Global scalar stores.
+    std::vector<std::string> string_vars;
+    std::array<ByteStore, 8> number_vars; // indexed by VarKind 1 … 7
+    std::vector<TFixString> fixed_string_vars;
+    std::vector<Variant> variants; // scalars first 101, then variant array elements
+
+    // Global array stores and their descriptors.
+    std::vector<std::string> string_array_store;
+    std::array<ByteStore, 8> array_data; // indexed by VarKind 1 … 7
+    std::vector<TFixString> fixed_string_array_store;
+    std::array<std::array<ArrayDescriptor, kArraysPerKind>, 9> array_descriptors{};
+    std::array<std::unique_ptr<ArrayDescriptor>, kArraysPerKind> variant_array_descriptors;
+    uint8_t dim_scope = 0;
+
+    // Calls.
+    int32_t call_depth = 0;
+    std::vector<std::unique_ptr<Frame>> frames;
+    std::vector<double> param_values;      // slot j of level L at (L − 1) × 11 + j
+    std::vector<ParamRef> param_kinds;
+    std::vector<std::string> param_strings;
+    std::vector<uint32_t> return_stack;
+    std::array<double, kVarArgCapacity + 1> vararg_numbers{};
+    std::array<std::string, kVarArgCapacity + 1> vararg_strings;
+    int32_t vararg_number_count = 0;
+    int32_t vararg_string_count = 0;
+
+    // Control stacks. The FOR stack's size never shrinks: for_top is its
+    // position in records.
+    std::vector<ForRecord> for_stack;
+    size_t for_top = 0;
+    int32_t for_depth = 0;
+    std::array<uint32_t, kGosubLevels> gosub_stack{};
+    int32_t gosub_depth = 0;
+    bool gosub_recorded = false;
+    uint8_t select_depth = 0;
+    std::array<double, kSelectLevels> select_numbers{};
+    std::array<std::string, kSelectLevels> select_strings;
+    std::array<uint8_t, kSelectLevels> select_is_string{};
+
+    // Results.
+    double last_number = 0;
+    std::string last_string;
+    double saved_number = 0;
+    std::string saved_string;
+    uint8_t last_kind = 0;
+    double return_number2 = 0, return_number3 = 0;
+    std::string return_string2, return_string3;
+    uint8_t return_kind2 = 0;
+
+    // Process environment.
+    std::vector<std::string> command_line_args;
+    char decimal_separator = '.';
+
+    // Makes the frame list hold at least call_depth frames.
+    void provision_frames()
+    {
+        if (frames.size() < static_cast<size_t>(call_depth)) [[unlikely]]
+            grow_frames();
+    }
+
+    // Enters the next call level: increments call_depth and grows the argument
+    // stores to hold it.
+    void enter_call_level();
+
+    // The locals of the running call; a run-time error in the main code.
+    Frame& current_frame()
+    {
+        if (call_depth <= 0) [[unlikely]]
+            no_frame();
+        return *frames[static_cast<size_t>(call_depth) - 1];
+    }
+
+private:
+    void grow_frames();
+    [[noreturn]] static void no_frame();
+};
+
+}

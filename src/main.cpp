@@ -1,0 +1,337 @@
+// The command line. A runtime that carries a payload runs it and gives every
+// argument to the program; the plain runtime is the tool: run, bind, asm,
+// disasm.
+#include "exec/interpreter.hpp"
+#include "loader/payload.hpp"
+#include "tools/assembler.hpp"
+#include "tools/disassembler.hpp"
+
+#include <pthread.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace basalt {
+namespace {
+
+constexpr int kExitRuntimeError = 1;
+constexpr int kExitUsage = 2;
+
+const char* const kUsage =
+    "Basalt " BASALT_VERSION " - runs compiled programs of a BASIC-family language\n"
+    "\n"
+    "Usage:\n"
+    "  basalt run [OPTIONS] FILE [ARGS...]  run the program at the end of FILE (a payload file,\n"
+    "                                       a bound executable or a Windows .exe carrying one)\n"
+    "  basalt FILE [ARGS...]                short for run\n"
+    "  basalt bind FILE -o OUT [--windowed|--console]\n"
+    "                                       write a standalone executable running FILE's program\n"
+    "  basalt asm SOURCE -o FILE            assemble a source file into a payload file\n"
+    "  basalt disasm FILE                   list the program of FILE in the assembler language\n"
+    "  basalt --help | --version\n"
+    "\n"
+    "Options of run (each mirrors a setting):\n"
+    "  --trace              print every executed statement on stderr\n"
+    "  --console            run as a console program (the default)\n"
+    "  --windowed           run as a windowed program\n"
+    "\n"
+    "Settings (environment variables; a bound program owns its arguments):\n"
+    "  BASALT_TRACE=1       print every executed statement (position and listing) on stderr\n"
+    "\n"
+    "Exit codes: 0 normal end, 1 run-time error, 2 wrong usage or not a valid program.\n";
+
+struct RunSettings {
+    bool trace = false;
+    std::optional<ProgramMode> mode;
+};
+
+bool setting_enabled(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+std::filesystem::path own_executable() { return std::filesystem::read_symlink("/proc/self/exe"); }
+
+std::string describe(const CodeStream& code, size_t position)
+{
+    try {
+        return describe_statement(code.bytes(), position);
+    } catch (const std::exception&) {
+        return "(statement cannot be listed)";
+    }
+}
+
+// Runs the interpreter on a thread of its own with a stack large enough for
+// deeply recursive programs.
+template <typename Body>
+void run_with_large_stack(Body body)
+{
+    struct Job {
+        Body* body;
+        std::exception_ptr error;
+    } job{&body, nullptr};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, size_t(1) << 30);
+    pthread_t thread;
+    auto entry = [](void* argument) -> void* {
+        auto* j = static_cast<Job*>(argument);
+        try {
+            (*j->body)();
+        } catch (...) {
+            j->error = std::current_exception();
+        }
+        return nullptr;
+    };
+    if (pthread_create(&thread, &attributes, entry, &job) != 0) {
+        pthread_attr_destroy(&attributes);
+        body();
+        return;
+    }
+    pthread_attr_destroy(&attributes);
+    pthread_join(thread, nullptr);
+    if (job.error)
+        std::rethrow_exception(job.error);
+}
+
+int run_program(ProgramFile program, const std::filesystem::path& program_path, std::vector<std::string> arguments,
+                const RunSettings& settings)
+{
+    RuntimeState state;
+    state.command_line_args.push_back(program_path.string());
+    for (auto& argument : arguments)
+        state.command_line_args.push_back(std::move(argument));
+
+    InterpreterOptions options;
+    if (settings.trace)
+        options.trace = describe;
+    size_t position = 0;
+    try {
+        const size_t main_start = load_payload(state, std::move(program.payload));
+        Interpreter interpreter(state, options);
+        // A main code of four bytes or fewer is not run.
+        if (main_start + 4 < state.code.size()) {
+            state.code.seek(main_start);
+            run_with_large_stack([&] {
+                try {
+                    interpreter.run();
+                } catch (...) {
+                    position = interpreter.statement_position();
+                    throw;
+                }
+            });
+        }
+        std::fflush(stdout);
+        return 0;
+    } catch (const ProgramExit& exit) {
+        std::fflush(stdout);
+        return exit.code;
+    } catch (const RuntimeError& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "error: %s\n  at position %zu: %s\n", error.what(), position,
+                     describe(state.code, position).c_str());
+        return kExitRuntimeError;
+    } catch (const PayloadError& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "error: %s: not a valid program: %s\n", program_path.c_str(), error.what());
+        return kExitUsage;
+    }
+}
+
+int usage_error(const std::string& message)
+{
+    std::fprintf(stderr, "basalt: %s\nTry 'basalt --help'.\n", message.c_str());
+    return kExitUsage;
+}
+
+std::vector<uint8_t> read_file(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw PayloadError("cannot open '" + path.string() + "'");
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, bool executable)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file || !file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
+        !file.flush())
+        throw PayloadError("cannot write '" + path.string() + "'");
+    file.close();
+    if (executable)
+        ::chmod(path.c_str(), 0755);
+}
+
+void append_trailer(std::vector<uint8_t>& bytes, uint32_t length)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<uint8_t>(length >> shift));
+}
+
+ProgramFile require_program(const std::filesystem::path& path)
+{
+    auto program = read_program_file(path);
+    if (!program)
+        throw PayloadError("'" + path.string() + "' carries no program (its trailer is 0)");
+    return std::move(*program);
+}
+
+int command_run(std::vector<std::string> args)
+{
+    RunSettings settings;
+    settings.trace = setting_enabled("BASALT_TRACE");
+    size_t i = 0;
+    for (; i < args.size() && args[i].starts_with("--"); ++i) {
+        if (args[i] == "--trace")
+            settings.trace = true;
+        else if (args[i] == "--windowed")
+            settings.mode = ProgramMode::Windowed;
+        else if (args[i] == "--console")
+            settings.mode = ProgramMode::Console;
+        else if (args[i] == "--") {
+            ++i;
+            break;
+        } else
+            return usage_error("unknown option '" + args[i] + "' for run");
+    }
+    if (i == args.size())
+        return usage_error("run needs a program file");
+    const std::filesystem::path path = args[i];
+    ProgramFile program = require_program(path);
+    return run_program(std::move(program), path, std::vector<std::string>(args.begin() + i + 1, args.end()), settings);
+}
+
+// Parses "INPUT -o OUTPUT" with optional flags; returns false on a usage error.
+bool input_and_output(const std::vector<std::string>& args, std::string& input, std::string& output,
+                      std::vector<std::string>& flags)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size())
+            output = args[++i];
+        else if (args[i].starts_with("--"))
+            flags.push_back(args[i]);
+        else if (input.empty())
+            input = args[i];
+        else
+            return false;
+    }
+    return !input.empty() && !output.empty();
+}
+
+int command_asm(const std::vector<std::string>& args)
+{
+    std::string input, output;
+    std::vector<std::string> flags;
+    if (!input_and_output(args, input, output, flags) || !flags.empty())
+        return usage_error("usage: basalt asm SOURCE -o FILE");
+    std::ifstream file(input, std::ios::binary);
+    if (!file)
+        return usage_error("cannot open '" + input + "'");
+    std::stringstream source;
+    source << file.rdbuf();
+    try {
+        std::vector<uint8_t> payload = assemble(source.str(), std::filesystem::path(input).parent_path());
+        append_trailer(payload, static_cast<uint32_t>(payload.size()));
+        write_file(output, payload, false);
+    } catch (const AssemblyError& error) {
+        std::fprintf(stderr, "%s:%s\n", input.c_str(), error.what());
+        return kExitUsage;
+    }
+    return 0;
+}
+
+int command_bind(const std::vector<std::string>& args)
+{
+    std::string input, output;
+    std::vector<std::string> flags;
+    if (!input_and_output(args, input, output, flags))
+        return usage_error("usage: basalt bind FILE -o OUT [--windowed|--console]");
+    ProgramFile program = require_program(input);
+    for (const auto& flag : flags) {
+        if (flag == "--windowed")
+            program.mode = ProgramMode::Windowed;
+        else if (flag == "--console")
+            program.mode = ProgramMode::Console;
+        else
+            return usage_error("unknown option '" + flag + "' for bind");
+    }
+    // The runtime without its own zero trailer, the mode marker, the payload
+    // and its trailer.
+    std::vector<uint8_t> bytes = read_file(own_executable());
+    bytes.resize(bytes.size() - 4);
+    const char* marker = program.mode == ProgramMode::Windowed ? kModeMarkerWindowed : kModeMarkerConsole;
+    bytes.insert(bytes.end(), marker, marker + sizeof kModeMarkerConsole);
+    bytes.insert(bytes.end(), program.payload.begin(), program.payload.end());
+    append_trailer(bytes, static_cast<uint32_t>(program.payload.size()));
+    write_file(output, bytes, true);
+    return 0;
+}
+
+int command_disasm(const std::vector<std::string>& args)
+{
+    if (args.size() != 1)
+        return usage_error("usage: basalt disasm FILE");
+    ProgramFile program = require_program(args[0]);
+    std::fputs(disassemble(program.payload).c_str(), stdout);
+    return 0;
+}
+
+int tool_main(std::vector<std::string> args)
+{
+    if (args.empty())
+        return usage_error("no command given");
+    const std::string command = args[0];
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::puts("basalt " BASALT_VERSION);
+        return 0;
+    }
+    if (command == "run")
+        return command_run(std::move(rest));
+    if (command == "asm")
+        return command_asm(rest);
+    if (command == "disasm")
+        return command_disasm(rest);
+    if (command == "bind")
+        return command_bind(rest);
+    if (command.starts_with("-"))
+        return usage_error("unknown option '" + command + "'");
+    return command_run(std::move(args));
+}
+
+}
+}
+
+int main(int argc, char** argv)
+{
+    using namespace basalt;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        const std::filesystem::path self = own_executable();
+        if (auto program = read_program_file(self)) {
+            RunSettings settings;
+            settings.trace = setting_enabled("BASALT_TRACE");
+            return run_program(std::move(*program), self, std::move(args), settings);
+        }
+        return tool_main(std::move(args));
+    } catch (const PayloadError& error) {
+        std::fprintf(stderr, "basalt: %s\n", error.what());
+        return kExitUsage;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "basalt: %s\n", error.what());
+        return kExitUsage;
+    }
+}

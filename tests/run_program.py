@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Runs one test program written in the assembler language and checks it.
+
+The program carries its expectations in comments:
+  # expect: TEXT        one line of standard output (CR LF and LF both end a line)
+  # expect-raw: "..."   the exact bytes of standard output (Python string escapes)
+  # exit: N             the exit code (default 0)
+  # error: TEXT         text that standard error must contain
+  # args: A B C         arguments given to the program
+  # rawfile: HEX        run these bytes as the program file instead of assembling
+  # no-roundtrip        skip the check that the listing re-assembles identically
+Every assembled program is also listed with disasm, and the listing must
+assemble back to the identical bytes.
+"""
+import ast
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def main():
+    basalt, source = sys.argv[1], sys.argv[2]
+    expect_lines, expect_raw, exit_code, errors, args = [], None, 0, [], []
+    rawfile, roundtrip = None, True
+    with open(source, encoding="utf-8") as f:
+        for line in f:
+            text = line.strip()
+            if not text.startswith("#"):
+                continue
+            body = text[1:].strip()
+            key, _, value = body.partition(":")
+            key = key.strip()
+            value = value[1:] if value.startswith(" ") else value
+            if key == "expect":
+                expect_lines.append(value.rstrip("\n"))
+            elif key == "expect-raw":
+                expect_raw = ast.literal_eval(value.strip()).encode("latin-1")
+            elif key == "exit":
+                exit_code = int(value)
+            elif key == "error":
+                errors.append(value.strip())
+            elif key == "args":
+                args = value.split()
+            elif key == "rawfile":
+                rawfile = bytes.fromhex("".join(value.split()))
+            elif body == "no-roundtrip":
+                roundtrip = False
+
+    failures = []
+    with tempfile.TemporaryDirectory() as tmp:
+        program = os.path.join(tmp, "program.bin")
+        if rawfile is not None:
+            with open(program, "wb") as f:
+                f.write(rawfile)
+        else:
+            r = subprocess.run([basalt, "asm", source, "-o", program], capture_output=True)
+            if r.returncode != 0:
+                print("assembly failed:\n" + r.stderr.decode(errors="replace"))
+                return 1
+            if roundtrip:
+                failures += check_roundtrip(basalt, program, tmp)
+
+        r = subprocess.run([basalt, "run", program] + args, capture_output=True, timeout=120)
+        out, err = r.stdout, r.stderr.decode(errors="replace")
+        if r.returncode != exit_code:
+            failures.append(f"exit code {r.returncode}, expected {exit_code}")
+        if expect_raw is not None:
+            if out != expect_raw:
+                failures.append(f"stdout {out!r}, expected {expect_raw!r}")
+        else:
+            got = out.decode("latin-1").replace("\r\n", "\n")
+            want = "".join(line + "\n" for line in expect_lines)
+            if got != want:
+                failures.append("stdout differs:\n--- got\n" + got + "--- expected\n" + want + "---")
+        for text in errors:
+            if text not in err:
+                failures.append(f"stderr lacks {text!r}")
+        if failures:
+            print("\n".join(failures))
+            print("stderr was:\n" + err)
+            return 1
+    return 0
+
+
+def check_roundtrip(basalt, program, tmp):
+    listing = os.path.join(tmp, "listing.bas")
+    again = os.path.join(tmp, "again.bin")
+    r = subprocess.run([basalt, "disasm", program], capture_output=True)
+    if r.returncode != 0:
+        return ["disasm failed: " + r.stderr.decode(errors="replace")]
+    with open(listing, "wb") as f:
+        f.write(r.stdout)
+    r = subprocess.run([basalt, "asm", listing, "-o", again], capture_output=True)
+    if r.returncode != 0:
+        return ["listing does not assemble: " + r.stderr.decode(errors="replace")]
+    with open(program, "rb") as a, open(again, "rb") as b:
+        if a.read() != b.read():
+            return ["listing re-assembles to different bytes"]
+    return []
+
+
+if __name__ == "__main__":
+    sys.exit(main())
