@@ -1,9 +1,13 @@
 // The expression evaluator's main loop: tokens in postfix order, dispatched
 // from the token table, until the end byte 11.
+#include "eval/numeric.hpp"
+#include "eval/token_handlers.hpp"
 #include "eval/token_table.hpp"
+#include "exec/value_store.hpp"
 #include "exec/interpreter.hpp"
 
 #include <array>
+#include <cstring>
 
 namespace basalt {
 
@@ -55,6 +59,25 @@ private:
     EvalStacks* m_stacks;
 };
 
+namespace {
+
+// Reads a value of type T at pos, or throws through the stream's own reader
+// when it would run past the end (which reports the overrun).
+template <typename T>
+inline T read_at(CodeStream& code, const uint8_t* bytes, size_t size, size_t& pos)
+{
+    if (pos + sizeof(T) > size) [[unlikely]] {
+        code.seek(pos);
+        code.read_bytes(sizeof(T));
+    }
+    T value;
+    std::memcpy(&value, bytes + pos, sizeof(T));
+    pos += sizeof(T);
+    return value;
+}
+
+}
+
 uint8_t Interpreter::evaluate(double& number, std::string& text)
 {
     EvalDepthGuard guard(*this);
@@ -64,18 +87,95 @@ uint8_t Interpreter::evaluate(double& number, std::string& text)
     stacks.kind = String;
 
     CodeStream& code = m_state.code;
+    const uint8_t* const bytes = code.data();
+    const size_t size = code.size();
     const TokenDispatch& dispatch = token_dispatch();
-    // As in the statement loop, the token is read before the end test.
-    if (!code.at_end()) {
-        uint8_t token = code.read_u8();
-        while (token != kEndOfExpression && !code.at_end()) {
-            if (TokenHandler handler = dispatch[token])
-                handler(*this, stacks);
-            if (code.at_end())
+    // The position lives in a register while the common numeric tokens are
+    // handled inline; it is handed back to the stream around every other
+    // handler. As in the statement loop, the token is read before the end test.
+    size_t pos = code.position();
+    if (pos < size) {
+        uint8_t token = bytes[pos++];
+        while (token != kEndOfExpression && pos < size) {
+            switch (token) {
+            case 1: { // global numeric variable
+                const uint8_t kind = read_at<uint8_t>(code, bytes, size, pos);
+                const int16_t index = read_at<int16_t>(code, bytes, size, pos);
+                if (is_numeric_kind(kind) && index >= 0) {
+                    const ByteStore& store = m_state.number_vars[kind];
+                    stacks.push_number(load_at(store, kind, static_cast<size_t>(index) * kKindWidth[kind]));
+                } else {
+                    code.seek(pos - 3);
+                    token_global_variable(*this, stacks);
+                    pos = code.position();
+                }
                 break;
-            token = code.read_u8();
+            }
+            case 2: { // numeric literal
+                const uint8_t type = pos < size ? bytes[pos] : 0;
+                if (type == 1 && pos + 2 <= size) {
+                    stacks.push_number(bytes[pos + 1]);
+                    pos += 2;
+                } else if (type == 7 && pos + 9 <= size) {
+                    double value;
+                    std::memcpy(&value, bytes + pos + 1, 8);
+                    stacks.push_number(value);
+                    pos += 9;
+                } else {
+                    code.seek(pos);
+                    token_literal(*this, stacks);
+                    pos = code.position();
+                }
+                break;
+            }
+            // The common numeric operators, inline; their string forms and
+            // every fault go through the table's handlers.
+            case 54:
+                if (stacks.kind == Number && stacks.number_count >= 2) {
+                    double& a = stacks.numbers[stacks.number_count - 2];
+                    const double b = stacks.numbers[stacks.number_count - 1];
+                    a = checked(a + b, a, b, "addition");
+                    --stacks.number_count;
+                } else {
+                    op_add(*this, stacks);
+                }
+                break;
+            case 55:
+                if (stacks.kind == Number && stacks.number_count >= 2) {
+                    double& a = stacks.numbers[stacks.number_count - 2];
+                    const double b = stacks.numbers[stacks.number_count - 1];
+                    a = checked(a - b, a, b, "subtraction");
+                    --stacks.number_count;
+                } else {
+                    op_subtract(*this, stacks);
+                }
+                break;
+            case 56:
+                op_multiply(*this, stacks);
+                break;
+            case 60:
+                op_equal(*this, stacks);
+                break;
+            case 62:
+                op_greater(*this, stacks);
+                break;
+            case 63:
+                op_less(*this, stacks);
+                break;
+            default:
+                if (TokenHandler handler = dispatch[token]) {
+                    code.seek(pos);
+                    handler(*this, stacks);
+                    pos = code.position();
+                }
+                break;
+            }
+            if (pos >= size)
+                break;
+            token = bytes[pos++];
         }
     }
+    code.seek(pos);
 
     if (stacks.kind == String) {
         if (stacks.string_count > 0)

@@ -3,6 +3,8 @@
 #include "exec/statement_handlers.hpp"
 #include "exec/value_store.hpp"
 
+#include <cstring>
+
 namespace basalt {
 
 namespace {
@@ -105,14 +107,23 @@ bool next_loop(Interpreter& interpreter)
     if (variable.store) {
         ByteStore& store = *variable.store;
         const uint8_t kind = record.kind;
-        if (kind <= KindLong) {
-            const int64_t sum = static_cast<int64_t>(load_at(store, kind, variable.position)) + trunc32(record.step);
-            store_at(store, kind, variable.position, static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(sum))));
+        const size_t at = variable.position;
+        if ((kind == KindLong || kind == KindInteger) && at + 4 <= store.size()) {
+            int32_t current;
+            std::memcpy(&current, store.data() + at, 4);
+            const int32_t next = static_cast<int32_t>(static_cast<uint32_t>(current) +
+                                                      static_cast<uint32_t>(trunc32(record.step)));
+            std::memcpy(store.data() + at, &next, 4);
+            value = next;
+        } else if (kind <= KindLong) {
+            const int64_t sum = static_cast<int64_t>(load_at(store, kind, at)) + trunc32(record.step);
+            store_at(store, kind, at, static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(sum))));
+            value = load_at(store, kind, at);
         } else {
-            const double current = load_at(store, kind, variable.position);
-            store_at(store, kind, variable.position, checked(current + record.step, current, record.step, "NEXT"));
+            const double current = load_at(store, kind, at);
+            store_at(store, kind, at, checked(current + record.step, current, record.step, "NEXT"));
+            value = load_at(store, kind, at);
         }
-        value = load_at(store, kind, variable.position);
     } else if (variable.variant) {
         const double current = variant_number(*variable.variant, state.decimal_separator);
         assign_variant_number(*variable.variant, checked(current + record.step, current, record.step, "NEXT"));

@@ -68,6 +68,7 @@ void Interpreter::run()
     m_state.provision_frames();
     CodeStream& code = m_state.code;
     const DispatchTable& dispatch = opcode_dispatch();
+    const DispatchTable& group = group_dispatch_table();
     // The opcode is read before the end test, so the final byte of the code is
     // never executed on its own.
     size_t position = code.position();
@@ -76,7 +77,13 @@ void Interpreter::run()
         m_statement_position = position;
         if (m_options.trace) [[unlikely]]
             trace_statement(position);
-        if (StatementHandler handler = dispatch[opcode]) {
+        // The statement group is dispatched here rather than through its own
+        // handler: it holds most statements.
+        if (opcode == 0) {
+            if (StatementHandler handler = group[code.read_u8()])
+                if (handler(*this))
+                    return;
+        } else if (StatementHandler handler = dispatch[opcode]) {
             if (handler(*this))
                 return;
         }

@@ -14,7 +14,7 @@ void raise_missing_item(const char* store, long index)
     throw RuntimeError(std::string(store) + " " + std::to_string(index) + " does not exist (never declared)");
 }
 
-void store_value(std::string& target, const std::string& text) { target = text; }
+void raise_single_overflow(double x) { raise_float_fault(x, 0, HUGE_VAL, "conversion to Single"); }
 
 void store_fixed(TFixString& target, const std::string& text)
 {

@@ -41,45 +41,41 @@ inline double load_at(const ByteStore& store, uint8_t kind, size_t position)
     return 0;
 }
 
-// The bytes a number takes when stored into a numeric kind: Trunc and wrap for
-// the integer kinds, single precision for Single.
-inline uint64_t encode_number(uint8_t kind, double x)
+[[noreturn]] void raise_single_overflow(double x);
+
+template <typename T>
+inline void put(ByteStore& store, size_t position, T value)
 {
-    switch (kind) {
-    case KindByte: return static_cast<uint8_t>(trunc32(x));
-    case KindShort:
-    case KindWord: return static_cast<uint16_t>(trunc32(x));
-    case KindInteger:
-    case KindLong: return static_cast<uint32_t>(trunc32(x));
-    case KindSingle: {
-        float f = static_cast<float>(x);
-        if (std::isinf(f) && std::isfinite(x)) [[unlikely]]
-            raise_float_fault(x, 0, f, "conversion to Single");
-        uint32_t bits;
-        std::memcpy(&bits, &f, 4);
-        return bits;
-    }
-    default: {
-        uint64_t bits;
-        std::memcpy(&bits, &x, 8);
-        return bits;
-    }
-    }
+    if (position + sizeof(T) > store.size()) [[unlikely]]
+        store.resize(position + sizeof(T));
+    std::memcpy(store.data() + position, &value, sizeof(T)); // little-endian host
 }
 
-// Stores at a byte position; a write past the end extends the store with zeros.
+// Stores at a byte position with the conversion of the kind: Trunc and wrap for
+// the integer kinds, single precision for Single. A write past the end extends
+// the store with zeros. Each kind writes with its own width so that the next
+// read of the value is served straight from the store buffer.
 inline void store_at(ByteStore& store, uint8_t kind, size_t position, double x)
 {
-    const uint64_t bits = encode_number(kind, x);
-    const size_t width = kKindWidth[kind];
-    if (position + width > store.size()) [[unlikely]]
-        store.resize(position + width);
-    std::memcpy(store.data() + position, &bits, width); // little-endian host
+    switch (kind) {
+    case KindByte: put(store, position, static_cast<uint8_t>(trunc32(x))); break;
+    case KindShort:
+    case KindWord: put(store, position, static_cast<uint16_t>(trunc32(x))); break;
+    case KindInteger:
+    case KindLong: put(store, position, trunc32(x)); break;
+    case KindSingle: {
+        const float f = static_cast<float>(x);
+        if (std::isinf(f) && std::isfinite(x)) [[unlikely]]
+            raise_single_overflow(x);
+        put(store, position, f);
+        break;
+    }
+    case KindDouble: put(store, position, x); break;
+    }
 }
 
 // Stores by the running value's kind: the numeric kinds take the number, the
 // string kinds the string, the Variant either.
-void store_value(std::string& target, const std::string& text);
 void store_fixed(TFixString& target, const std::string& text);
 void assign_variant_number(Variant& target, double x);
 void assign_variant_string(Variant& target, const std::string& text);

@@ -7,7 +7,9 @@
 #include "exec/runtime_error.hpp"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <string>
 #include <vector>
 

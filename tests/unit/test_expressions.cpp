@@ -1,0 +1,170 @@
+// The expression evaluator on hand-built token streams: operators with their
+// Round/Trunc and kind rules, and the faults that stop a program.
+#include "exec/interpreter.hpp"
+#include "exec/value_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <variant>
+
+using namespace basalt;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes number(double x)
+{
+    Bytes b{2, 7};
+    uint8_t raw[8];
+    std::memcpy(raw, &x, 8);
+    b.insert(b.end(), raw, raw + 8);
+    return b;
+}
+
+Bytes text(std::string_view s)
+{
+    Bytes b{2, 0, static_cast<uint8_t>(s.size()), static_cast<uint8_t>(s.size() >> 8)};
+    b.insert(b.end(), s.begin(), s.end());
+    return b;
+}
+
+Bytes op(uint8_t token) { return {token}; }
+
+Bytes join(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    all.push_back(11);
+    return all;
+}
+
+using Result = std::variant<double, std::string>;
+
+Result evaluate(const Bytes& code, RuntimeState* shared = nullptr)
+{
+    RuntimeState local;
+    RuntimeState& state = shared ? *shared : local;
+    state.code = CodeStream(code);
+    Interpreter interpreter(state);
+    double n = 0;
+    std::string s;
+    if (interpreter.evaluate(n, s) == String)
+        return s;
+    return n;
+}
+
+enum : uint8_t {
+    And = 50, Or, Xor, Not, Add, Sub, Mul, Div, Pow, Mod, Eq, Ne, Gt, Lt, Ge, Le,
+    Shl = 70, Shr, ModInv, Neg, IntDiv, CharAt
+};
+
+}
+
+TEST(Expressions, OperatorResults)
+{
+    struct Case {
+        const char* what;
+        Bytes code;
+        Result expected;
+    } cases[] = {
+        {"2 + 3 * 4 in postfix order", join({number(2), number(3), number(4), op(Mul), op(Add)}), 14.0},
+        {"comparison true", join({number(1), number(2), op(Lt)}), -1.0},
+        {"comparison false", join({number(1), number(2), op(Gt)}), 0.0},
+        {"not of a comparison", join({number(1), number(1), op(Eq), op(Not)}), 0.0},
+        {"and", join({number(12), number(10), op(And)}), 8.0},
+        {"or rounds operands", join({number(1.5), number(4), op(Or)}), 6.0},
+        {"7 mod -2", join({number(7), number(-2), op(Mod)}), 1.0},
+        {"-7 mod 2", join({number(-7), number(2), op(Mod)}), -1.0},
+        {"2.5 mod 10 rounds to even", join({number(2.5), number(10), op(Mod)}), 2.0},
+        {"7.6 \\ 2", join({number(7.6), number(2), op(IntDiv)}), 4.0},
+        {"-7 \\ 2", join({number(-7), number(2), op(IntDiv)}), -3.0},
+        {"shr of -1 by 28", join({number(-1), number(28), op(Shr)}), 15.0},
+        {"shl by 32 shifts by 0", join({number(5), number(32), op(Shl)}), 5.0},
+        {"shl into the sign bit", join({number(1), number(31), op(Shl)}), -2147483648.0},
+        {"modinv 3 mod 7", join({number(3), number(7), op(ModInv)}), 5.0},
+        {"modinv 2 mod 4", join({number(2), number(4), op(ModInv)}), -1.0},
+        {"modinv mod 0", join({number(3), number(0), op(ModInv)}), -1.0},
+        {"0 ^ 0", join({number(0), number(0), op(Pow)}), 1.0},
+        {"(-8) ^ 3", join({number(-8), number(3), op(Pow)}), -512.0},
+        {"2 ^ -1", join({number(2), number(-1), op(Pow)}), 0.5},
+        {"2 ^ 0.5", join({number(2), number(0.5), op(Pow)}), std::sqrt(2.0)},
+        {"negate", join({number(4), op(Neg)}), -4.0},
+        {"subtract with one number negates", join({number(4), op(Sub)}), -4.0},
+        {"string concatenation", join({text("ab"), text("cd"), op(Add)}), std::string("abcd")},
+        {"string subtract", join({text("banana"), text("an"), op(Sub)}), std::string("ba")},
+        {"string subtract restarts", join({text("aabb"), text("ab"), op(Sub)}), std::string("")},
+        {"subtract empty string", join({text("abc"), text(""), op(Sub)}), std::string("abc")},
+        {"abc < abd", join({text("abc"), text("abd"), op(Lt)}), -1.0},
+        {"ab < abc", join({text("ab"), text("abc"), op(Lt)}), -1.0},
+        {"B < a by bytes", join({text("B"), text("a"), op(Lt)}), -1.0},
+        {"high bytes are unsigned", join({text("\xE9"), text("z"), op(Gt)}), -1.0},
+        {"charat", join({text("hello"), number(2), op(CharAt)}), std::string("e")},
+        {"charat out of range", join({text("hello"), number(9), op(CharAt)}), std::string("")},
+        {"end token alone", Bytes{11}, std::string("")},
+        {"numeric operator on strings does nothing", join({text("x"), text("y"), op(Mul)}), std::string("x")},
+        {"unknown tokens are skipped", join({number(3), op(200), number(4), op(Add)}), 7.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(evaluate(c.code), c.expected) << c.what;
+}
+
+TEST(Expressions, FaultsAreRuntimeErrors)
+{
+    struct Case {
+        const char* what;
+        Bytes code;
+        const char* message;
+    } cases[] = {
+        {"float division by zero", join({number(1), number(0), op(Div)}), "division by zero"},
+        {"0 / 0", join({number(0), number(0), op(Div)}), "Invalid floating point operation"},
+        {"overflow", join({number(1e308), number(10), op(Mul)}), "overflow"},
+        {"integer division by zero", join({number(1), number(0.4), op(IntDiv)}), "Division by zero"},
+        {"mod by zero", join({number(1), number(0), op(Mod)}), "Division by zero"},
+        {"min int by -1", join({number(-2147483648.0), number(-1), op(Mod)}), "Integer overflow"},
+        {"round out of range", join({number(3e9), number(1), op(And)}), "does not fit a 32-bit integer"},
+        {"negative base, fractional power", join({number(-8), number(1.0 / 3), op(Pow)}), "Invalid argument"},
+    };
+    for (const auto& c : cases) {
+        try {
+            evaluate(c.code);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const RuntimeError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
+        }
+    }
+}
+
+TEST(Expressions, StackDepthIsLimitedNotOverflowed)
+{
+    Bytes many;
+    for (int i = 0; i < 9; ++i) {
+        auto n = number(i);
+        many.insert(many.end(), n.begin(), n.end());
+    }
+    many.push_back(11);
+    EXPECT_THROW(evaluate(many), RuntimeError);
+}
+
+TEST(Expressions, VariantTakesTheKindOfItsExpression)
+{
+    RuntimeState state;
+    state.variants.resize(2);
+    assign_variant_number(state.variants[0], 5);
+    assign_variant_string(state.variants[1], "12");
+    const Bytes variant0{1, 9, 0, 0}, variant1{1, 9, 1, 0};
+    EXPECT_EQ(evaluate(join({text("x"), variant0, op(Add)}), &state), Result(std::string("x5")));
+    EXPECT_EQ(evaluate(join({number(1), variant1, op(Add)}), &state), Result(13.0));
+    EXPECT_EQ(evaluate(join({variant1}), &state), Result(std::string("12")));
+    EXPECT_EQ(evaluate(join({variant0}), &state), Result(5.0));
+    assign_variant_number(state.variants[0], 2.5);
+    EXPECT_EQ(state.variants[0].subtype, Variant::Extended);
+    EXPECT_EQ(evaluate(join({text("v="), variant0, op(Add)}), &state), Result(std::string("v=2.5")));
+}
+
+TEST(Expressions, TruncatedOperandIsAPayloadError)
+{
+    EXPECT_THROW(evaluate(Bytes{2, 7, 1, 2}), PayloadError);
+}

@@ -1,0 +1,66 @@
+// Number text in both directions: the general format, the PRINT formats and the
+// number scanner.
+#include "eval/number_format.hpp"
+#include "exec/runtime_error.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace basalt;
+
+TEST(GeneralFormat, MatchesTheLanguage)
+{
+    struct Case {
+        double value;
+        int precision;
+        const char* text;
+    } cases[] = {
+        {100, 9, "100"},           {1.0 / 3, 9, "0.333333333"}, {0.0001, 9, "0.0001"},
+        {0.00001, 9, "1E-5"},      {1e10, 9, "1E10"},           {123456789012.0, 9, "1.23456789E11"},
+        {2.5, 9, "2.5"},           {-0.5, 9, "-0.5"},           {0, 9, "0"},
+        {123456789, 9, "123456789"}, {1234567890, 9, "1.23456789E9"}, {0.1, 15, "0.1"},
+        {1.5e20, 15, "1.5E20"},    {-1e-7, 15, "-1E-7"},        {999999999.5, 9, "1E9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(format_general(c.value, c.precision, '.'), c.text) << c.value;
+    EXPECT_EQ(format_general(2.5, 9, ','), "2,5");
+}
+
+TEST(PrintFormat, IntegersFixedAndFallback)
+{
+    EXPECT_EQ(format_print(3, '.'), "3");
+    EXPECT_EQ(format_print(-42, '.'), "-42");
+    EXPECT_EQ(format_print(2.5, '.'), "2.500000000");
+    EXPECT_EQ(format_print(0.5, '.'), "0.500000000");
+    EXPECT_EQ(format_print(-0.25, '.'), "-0.250000000");
+    EXPECT_EQ(format_print(3000000000.0, '.'), "    3000000000.0");
+    EXPECT_EQ(format_print(-2147483648.0, '.'), "-2147483648");
+    EXPECT_EQ(format_print(std::numeric_limits<double>::infinity(), '.'), "            +Inf");
+    EXPECT_EQ(format_plain(3000000000.0, '.'), "3000000000");
+    EXPECT_EQ(format_plain(0.1, '.'), "0.1");
+    EXPECT_EQ(format_plain(7, '.'), "7");
+}
+
+TEST(NumberScanner, AcceptsThePrefixAndRejectsIncompleteNumbers)
+{
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {" 12 34", 1234}, {"1.5e3xyz", 1500}, {"abc", 0}, {"e5", 0}, {"", 0}, {"-7", -7}, {".5", 0.5}, {"3.", 3},
+        {"1e+2", 100},    {"1.2.3", 1.2},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(scan_number(c.text, '.'), c.value) << c.text;
+    for (const char* bad : {"-", "--5", "1e", "1e-", "."}) {
+        try {
+            scan_number(bad, '.');
+            ADD_FAILURE() << bad << " was accepted";
+        } catch (const RuntimeError& error) {
+            EXPECT_NE(std::string(error.what()).find("is not a valid floating point value"), std::string::npos);
+        }
+    }
+    EXPECT_DOUBLE_EQ(scan_number("2,5", ','), 2.5);
+}
