@@ -2,6 +2,8 @@
 // this file holds the one table that numbers them.
 #include "eval/function_handlers.hpp"
 #include "eval/function_table.hpp"
+#include "exec/arrays.hpp"
+#include "exec/calls.hpp"
 
 namespace basalt {
 
@@ -19,10 +21,10 @@ constexpr FunctionRow kFunctions[] = {
     {7, "KeyInput", "", nullptr},
     {8, "ArgCount", "", nullptr},
     {9, "ArgStr", "expr", nullptr},
-    {10, "VarArgNumberCount", "", nullptr},
-    {11, "VarArgStringCount", "", nullptr},
-    {12, "VarArgNumber", "expr", nullptr},
-    {13, "VarArgString", "expr", nullptr},
+    {10, "VarArgNumberCount", "", fn_vararg_number_count},
+    {11, "VarArgStringCount", "", fn_vararg_string_count},
+    {12, "VarArgNumber", "expr", fn_vararg_number},
+    {13, "VarArgString", "expr", fn_vararg_string},
     {14, "Length", "expr", fn_length},
     {15, "UpperStr", "expr", nullptr},
     {16, "LowerStr", "expr", nullptr},
@@ -55,16 +57,16 @@ constexpr FunctionRow kFunctions[] = {
     {43, "CursorColumn", "expr", nullptr},
     {44, "CursorRow", "", nullptr},
     {45, "ScreenPeek", "expr", nullptr},
-    {46, "NextParamNumber", "expr", nullptr},
-    {47, "NextParamString", "expr", nullptr},
+    {46, "NextParamNumber", "expr", fn_next_param_number},
+    {47, "NextParamString", "expr", fn_next_param_string},
     {48, "MessageBox", "expr expr expr", nullptr},
     {49, "MessageDialog", "expr expr expr expr", nullptr},
     {50, "ConsoleInHandle", "", nullptr},
     {51, "ResultPair2", "", nullptr},
     {52, "ResultPair3", "", nullptr},
     {53, "IsConsoleProgram", "", nullptr},
-    {54, "LowerBound", "arrayref expr", nullptr},
-    {55, "UpperBound", "arrayref expr", nullptr},
+    {54, "LowerBound", "arrayref expr", fn_lower_bound},
+    {55, "UpperBound", "arrayref expr", fn_upper_bound},
     {56, "DateStr", "", nullptr},
     {57, "TimeStr", "", nullptr},
     {58, "ConsoleColumns", "", nullptr},
@@ -119,7 +121,7 @@ constexpr FunctionRow kFunctions[] = {
     {109, "Ceiling", "expr", nullptr},
     {110, "Floor", "expr", nullptr},
     {111, "MemCompare", "expr expr expr", nullptr},
-    {112, "FunctionResult", "u8", nullptr},
+    {112, "FunctionResult", "u8", fn_function_result},
     {113, "CursorX", "", nullptr},
     {114, "CursorY", "", nullptr},
     {115, "ScreenCell", "expr expr expr", nullptr},

@@ -3,6 +3,9 @@
 #include "eval/function_table.hpp"
 #include "eval/number_format.hpp"
 #include "eval/token_handlers.hpp"
+#include "exec/arrays.hpp"
+#include "exec/calls.hpp"
+#include "exec/structures.hpp"
 #include "exec/value_store.hpp"
 
 namespace basalt {
@@ -130,9 +133,25 @@ void token_parameter(Interpreter& interpreter, EvalStacks& stacks)
     case KindLong: stacks.push_number(round32(value)); break;
     case KindSingle:
     case KindDouble: stacks.push_number(value); break;
+    case KindVariant: {
+        const uint16_t index = parameter_reference(state, number).index;
+        if (index >= state.variants.size()) [[unlikely]]
+            raise_missing_item("variant variable", index);
+        push_variant(interpreter, stacks, state.variants[index]);
+        break;
+    }
+    case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 22: {
+        const uint8_t kind = static_cast<uint8_t>(type - 13);
+        const size_t position = element_position(interpreter, kind, parameter_reference(state, number).index);
+        push_element(interpreter, stacks, kind, position);
+        break;
+    }
+    case 29:
+        push_structure_parameter(interpreter, stacks, parameter_reference(state, number).index);
+        break;
     default:
-        throw RuntimeError("parameter of type " + std::to_string(type) +
-                           " (passed by reference) is not supported by this version of the runtime");
+        throw RuntimeError("object parameters (kind " + std::to_string(type) +
+                           ") are not supported by this version of the runtime");
     }
 }
 

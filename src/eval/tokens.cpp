@@ -1,6 +1,9 @@
 // The token table. Operators carry their infix spelling and binding strength
 // for the assembler; the runtime itself applies no precedence.
 #include "eval/token_handlers.hpp"
+#include "exec/arrays.hpp"
+#include "exec/calls.hpp"
+#include "exec/structures.hpp"
 #include "eval/token_table.hpp"
 
 namespace basalt {
@@ -13,21 +16,21 @@ constexpr TokenRow kTokens[] = {
     // code name                       class    spelling prec layout                       handler
     {1, "Variable", Operand, "", 0, "gvar", token_global_variable},
     {2, "Literal", Operand, "", 0, "literal", token_literal},
-    {3, "ArrayElement", Operand, "", 0, "kind s16 subscripts", nullptr},
+    {3, "ArrayElement", Operand, "", 0, "kind s16 subscripts", token_array_element},
     {6, "FunctionCall", Operand, "", 0, "u8 function", token_function_call},
     {8, "ObjectProperty", Operand, "", 0, "object", nullptr},
     {12, "Parameter", Operand, "", 0, "parameter", token_parameter},
-    {13, "UserFunctionCall", Operand, "", 0, "u8 u8 addr args", nullptr},
-    {15, "VarArgFunctionCall", Operand, "", 0, "u8 u8 addr items", nullptr},
+    {13, "UserFunctionCall", Operand, "", 0, "u8 u8 addr args", token_user_function},
+    {15, "VarArgFunctionCall", Operand, "", 0, "u8 u8 addr items", token_vararg_function},
     {17, "DllFunctionCall", Operand, "", 0, "u8 library", nullptr},
-    {27, "IndirectFunctionCall", Operand, "", 0, "u8 u8 expr args", nullptr},
-    {28, "IndirectVarArgFunctionCall", Operand, "", 0, "u8 u8 expr items", nullptr},
+    {27, "IndirectFunctionCall", Operand, "", 0, "u8 u8 expr args", token_indirect_function},
+    {28, "IndirectVarArgFunctionCall", Operand, "", 0, "u8 u8 expr items", token_indirect_vararg_function},
     {29, "ObjectArrayMember", Operand, "", 0, "objectelement", nullptr},
-    {37, "StructField", Operand, "", 0, "structurefield", nullptr},
-    {38, "StructArrayField", Operand, "", 0, "structureelementfield", nullptr},
-    {39, "StructSize", Operand, "", 0, "structuresize", nullptr},
-    {40, "StructAddress", Operand, "", 0, "s16", nullptr},
-    {41, "StructElementAddress", Operand, "", 0, "s16 subscripts", nullptr},
+    {37, "StructField", Operand, "", 0, "structurefield", token_structure_field},
+    {38, "StructArrayField", Operand, "", 0, "structureelementfield", token_structure_element_field},
+    {39, "StructSize", Operand, "", 0, "structuresize", token_structure_size},
+    {40, "StructAddress", Operand, "", 0, "s16", token_structure_address},
+    {41, "StructElementAddress", Operand, "", 0, "s16 subscripts", token_structure_element_address},
     {42, "LocalVariable", Operand, "", 0, "lvar", token_local_variable},
     {50, "And", Binary, "and", 2, "", op_and},
     {51, "Or", Binary, "or", 1, "", op_or},

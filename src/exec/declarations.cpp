@@ -1,5 +1,6 @@
 // DIM: declarations of scalars of every kind, global and local. Arrays and
 // objects share the statement and are declared by their own forms.
+#include "exec/arrays.hpp"
 #include "exec/statement_handlers.hpp"
 #include "exec/value_store.hpp"
 
@@ -94,7 +95,10 @@ bool declare(Interpreter& interpreter)
         else
             declare_global(interpreter, kind, index, state.dim_scope == 0);
     } else if (form == kFormArray) {
-        throw RuntimeError("array declarations are not supported by this version of the runtime");
+        const Dimensions dims = read_dimensions(interpreter);
+        const uint8_t kind = code.read_u8();
+        const int number = code.read_u16();
+        declare_array(interpreter, dims, kind, number);
     }
     return false;
 }

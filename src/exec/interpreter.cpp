@@ -3,6 +3,7 @@
 #include "exec/statement_table.hpp"
 
 #include <array>
+#include <pthread.h>
 #include <cstdio>
 
 namespace basalt {
@@ -63,8 +64,36 @@ Interpreter::Interpreter(RuntimeState& state, InterpreterOptions options)
 {
 }
 
+void Interpreter::find_stack_floor()
+{
+    pthread_attr_t attributes;
+    void* low = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        pthread_attr_getstack(&attributes, &low, &size);
+        pthread_attr_destroy(&attributes);
+    }
+    // Leave room for the deepest chain of frames one call level can add
+    // (sanitizer builds use much larger frames).
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr size_t kMargin = size_t(16) << 20;
+#else
+    constexpr size_t kMargin = size_t(1) << 20;
+#endif
+    m_stack_floor = size > kMargin ? static_cast<const char*>(low) + kMargin : static_cast<const char*>(low);
+}
+
+void Interpreter::stack_overflow()
+{
+    throw RuntimeError("stack overflow: subroutine calls nested " + std::to_string(m_state.call_depth) +
+                       " levels deep");
+}
+
 void Interpreter::run()
 {
+    if (!m_stack_floor) [[unlikely]]
+        find_stack_floor();
+    check_stack();
     m_state.provision_frames();
     CodeStream& code = m_state.code;
     const DispatchTable& dispatch = opcode_dispatch();

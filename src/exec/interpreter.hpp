@@ -74,11 +74,22 @@ public:
     RuntimeState& state() { return m_state; }
     CodeStream& code() { return m_state.code; }
 
+    // Stops with a "stack overflow" run-time error when nested calls have used
+    // up the thread's stack, before the process would crash.
+    void check_stack()
+    {
+        char probe;
+        if (&probe < m_stack_floor) [[unlikely]]
+            stack_overflow();
+    }
+
     // Position of the opcode of the statement being executed (innermost run).
     size_t statement_position() const { return m_statement_position; }
 
 private:
     void trace_statement(size_t position);
+    [[noreturn]] void stack_overflow();
+    void find_stack_floor();
     EvalStacks& acquire_stacks();
 
     RuntimeState& m_state;
@@ -88,6 +99,7 @@ private:
     // keep their capacity and evaluation allocates nothing per token.
     std::vector<std::unique_ptr<EvalStacks>> m_stack_pool;
     size_t m_eval_depth = 0;
+    const char* m_stack_floor = nullptr;
 
     friend class EvalDepthGuard;
 };

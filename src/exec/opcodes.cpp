@@ -1,5 +1,8 @@
 // The top-level opcode table, and the scalar assignments it leads to.
+#include "exec/arrays.hpp"
+#include "exec/calls.hpp"
 #include "exec/statement_handlers.hpp"
+#include "exec/structures.hpp"
 #include "exec/statement_table.hpp"
 #include "exec/value_store.hpp"
 
@@ -11,18 +14,18 @@ constexpr StatementRow kOpcodes[] = {
     // code name           layout                        handler
     {0, "group", "u8", statement_group},
     {1, "let", "gvar '=' expr", assign_global},
-    {3, "letelement", "kind s16 subscripts '=' expr", nullptr},
+    {3, "letelement", "kind s16 subscripts '=' expr", assign_element},
     {8, "object", "object", nullptr},
     {11, "endbody", "", end_of_body},
-    {12, "letarg", "argassign", nullptr},
+    {12, "letarg", "argassign", assign_argument},
     {14, "result", "expr", function_result},
     {29, "objectelement", "objectelement", nullptr},
     {33, "continue", "", no_operation},
     {34, "end", "", end_of_code},
-    {37, "structure", "structure", nullptr},
-    {38, "structureelement", "structureelement", nullptr},
-    {40, "structurecopy", "structurecopy", nullptr},
-    {41, "structureelementcopy", "structureelementcopy", nullptr},
+    {37, "structure", "structure", structure_statement},
+    {38, "structureelement", "structureelement", assign_structure_element_field},
+    {40, "structurecopy", "structurecopy", copy_structure},
+    {41, "structureelementcopy", "structureelementcopy", copy_structure_element},
     {42, "let", "lvar '=' expr", assign_local},
 };
 

@@ -1,4 +1,6 @@
 // The statement group (opcode 0): the sub-opcode table and its dispatch.
+#include "exec/arrays.hpp"
+#include "exec/calls.hpp"
 #include "exec/statement_handlers.hpp"
 #include "exec/statement_table.hpp"
 
@@ -13,7 +15,7 @@ constexpr StatementRow kGroup[] = {
     {0, "dim", "dim", declare},
     {1, "message", "expr", nullptr},
     {2, "print", "expr end", print_line},
-    {3, "call", "call", nullptr},
+    {3, "call", "call", call_subroutine},
     {4, "ifnot", "expr 'goto' jump", conditional_jump},
     {5, "goto", "jump", go_to},
     {6, "return", "", return_from_body},
@@ -24,7 +26,7 @@ constexpr StatementRow kGroup[] = {
     {12, "cls", "", nullptr},
     {13, "pause", "expr", nullptr},
     {14, "stop", "", end_program},
-    {15, "callvarargs", "varargs", nullptr},
+    {15, "callvarargs", "varargs", call_with_varargs},
     {16, "exitfor", "jump", exit_for},
     {17, "gosub", "jump", gosub},
     {18, "gosubreturn", "", return_from_gosub},
@@ -59,11 +61,11 @@ constexpr StatementRow kGroup[] = {
     {49, "printpage", "expr ',' expr end", nullptr},
     {50, "pokepage", "expr ',' expr ',' expr", nullptr},
     {51, "outword", "expr ',' expr", nullptr},
-    {52, "callat", "callat", nullptr},
-    {53, "callvarargsat", "varargsat", nullptr},
+    {52, "callat", "callat", call_at_address},
+    {53, "callvarargsat", "varargsat", call_at_address_with_varargs},
     {54, "lprint", "expr end", nullptr},
     {55, "enddoc", "", nullptr},
-    {56, "redim", "redim", nullptr},
+    {56, "redim", "redim", redeclare_array},
     {57, "restore", "u32", nullptr},
     {58, "setenv", "expr", nullptr},
     {59, "write", "expr end", write_unbuffered},
@@ -72,7 +74,7 @@ constexpr StatementRow kGroup[] = {
     {62, "setarg", "expr ',' expr", nullptr},
     {64, "sort", "sort", nullptr},
     {65, "outbyte", "expr ',' expr", nullptr},
-    {66, "fill", "fill", nullptr},
+    {66, "fill", "fill", fill_array},
     {67, "setcursor", "expr ',' expr", nullptr},
     {68, "keymode", "u8", nullptr},
     {69, "sound", "expr ',' expr", nullptr},

@@ -58,6 +58,20 @@ struct ArrayDescriptor {
     std::array<int32_t, 5> span{};
 };
 
+// A structure: packed field bytes with their sizes. The elements of structure
+// arrays also carry a copy stream, copied with them.
+struct TStructs {
+    ByteStore bytes;
+    size_t position = 0; // where the next declared field is written
+    int32_t total_size = 0;
+    std::vector<uint32_t> field_sizes;
+    std::vector<uint16_t> array_numbers;
+    ByteStore copy_stream;
+};
+
+inline constexpr int kReservedStructures = 51;
+inline constexpr int kStructureArrays = 101;
+
 // The locals of one call depth; reused by every call that runs at that depth.
 struct Frame {
     std::array<ByteStore, 8> numbers; // indexed by VarKind 1 … 7
@@ -111,6 +125,10 @@ struct RuntimeState {
     std::array<std::array<ArrayDescriptor, kArraysPerKind>, 9> array_descriptors{};
     std::array<std::unique_ptr<ArrayDescriptor>, kArraysPerKind> variant_array_descriptors;
     uint8_t dim_scope = 0;
+
+    // Structures: single structures by index, then the runs of structure arrays.
+    std::vector<std::unique_ptr<TStructs>> struct_store;
+    std::array<std::unique_ptr<ArrayDescriptor>, kStructureArrays> struct_array_descriptors;
 
     // Calls.
     int32_t call_depth = 0;

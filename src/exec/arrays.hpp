@@ -1,0 +1,61 @@
+// Arrays: declaring them (DIM, REDIM, the initialiser), locating an element
+// from its subscripts, and reading and storing elements of every kind. All
+// arrays of one kind share one data store; a descriptor places each array in it.
+#pragma once
+
+#include "exec/interpreter.hpp"
+
+namespace basalt {
+
+// The dimensions of a DIM or REDIM being executed.
+struct Dimensions {
+    int count = 0;
+    double total = 1; // element count, in floating point as declared
+    std::array<int32_t, 5> offset{};
+    std::array<int32_t, 5> span{1, 1, 1, 1, 1};
+};
+
+// Reads a dimension list: per dimension a bound expr, a marker (9: a second
+// expr, the first being the lower bound), then a continuation byte (11 ends).
+Dimensions read_dimensions(Interpreter&);
+
+// The descriptor of array `number` of a kind; the variant descriptors must have
+// been declared.
+ArrayDescriptor& array_descriptor(RuntimeState&, uint8_t kind, int number);
+
+// Reads a subscript list (count, then the subscripts) and gives the element's
+// offset e within the array (no bounds are checked against the declaration).
+int32_t element_offset(Interpreter&, const ArrayDescriptor&);
+
+// Reads the subscripts of an element of array `number` and gives its position
+// in the kind's store: a byte position for the numeric kinds, an item number for
+// the others. Negative positions are run-time errors.
+size_t element_position(Interpreter&, uint8_t kind, int number);
+
+// Pushes the element at a located position, for the ArrayElement operand and
+// by-reference array parameters.
+void push_element(Interpreter&, EvalStacks&, uint8_t kind, size_t position);
+
+// Stores the value just evaluated (of kind value_kind) into an element.
+void store_element(Interpreter&, uint8_t kind, size_t position, uint8_t value_kind);
+
+// Declares an array of a scalar kind with the given dimensions (DIM form 3).
+void declare_array(Interpreter&, const Dimensions&, uint8_t kind, int number);
+
+// Declares a global array of a kind with room for `elements` elements and a
+// single dimension (used by the array fields of structure arrays).
+void declare_plain_array(Interpreter&, uint8_t kind, int number, double elements, int32_t fixed_length);
+
+// Statements.
+bool assign_element(Interpreter&);
+bool redeclare_array(Interpreter&);
+bool fill_array(Interpreter&);
+
+// LowerBound and UpperBound.
+void fn_lower_bound(Interpreter&, EvalStacks&);
+void fn_upper_bound(Interpreter&, EvalStacks&);
+
+// The ArrayElement operand.
+void token_array_element(Interpreter&, EvalStacks&);
+
+}

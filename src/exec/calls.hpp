@@ -1,0 +1,39 @@
+// Calls of the program's own subroutines and functions: argument passing by
+// value and by reference, entering and leaving call levels, variable argument
+// lists, and the call operands of expressions.
+#pragma once
+
+#include "exec/interpreter.hpp"
+
+namespace basalt {
+
+// Statements.
+bool call_subroutine(Interpreter&);
+bool call_at_address(Interpreter&);
+bool call_with_varargs(Interpreter&);
+bool call_at_address_with_varargs(Interpreter&);
+bool assign_argument(Interpreter&);
+
+// Expression operands.
+void token_user_function(Interpreter&, EvalStacks&);
+void token_vararg_function(Interpreter&, EvalStacks&);
+void token_indirect_function(Interpreter&, EvalStacks&);
+void token_indirect_vararg_function(Interpreter&, EvalStacks&);
+
+// Built-in functions over the arguments of calls.
+void fn_vararg_number_count(Interpreter&, EvalStacks&);
+void fn_vararg_string_count(Interpreter&, EvalStacks&);
+void fn_vararg_number(Interpreter&, EvalStacks&);
+void fn_vararg_string(Interpreter&, EvalStacks&);
+void fn_next_param_number(Interpreter&, EvalStacks&);
+void fn_next_param_string(Interpreter&, EvalStacks&);
+void fn_function_result(Interpreter&, EvalStacks&);
+
+// The reference slot of parameter `number` of the running call.
+ParamRef& parameter_reference(RuntimeState&, unsigned number);
+
+// Resolves a reference given as an array of variants or structures plus the
+// subscripts that follow to the element's variant or structure number.
+int32_t resolve_element_reference(Interpreter&, uint8_t code, uint8_t form, int32_t array_number);
+
+}
