@@ -10,4 +10,8 @@ void fn_str_to_num(Interpreter&, EvalStacks&);
 void fn_num_to_str(Interpreter&, EvalStacks&);
 void fn_length(Interpreter&, EvalStacks&);
 
+// The process environment.
+void fn_arg_count(Interpreter&, EvalStacks&);
+void fn_arg_str(Interpreter&, EvalStacks&);
+
 }

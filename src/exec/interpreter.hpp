@@ -3,6 +3,7 @@
 // nest runs of the executor on the same CodeStream.
 #pragma once
 
+#include "eval/compiled_expression.hpp"
 #include "loader/runtime_state.hpp"
 
 #include <cstdint>
@@ -99,6 +100,7 @@ private:
     // keep their capacity and evaluation allocates nothing per token.
     std::vector<std::unique_ptr<EvalStacks>> m_stack_pool;
     size_t m_eval_depth = 0;
+    CompiledExpressions m_compiled;
     const char* m_stack_floor = nullptr;
 
     friend class EvalDepthGuard;

@@ -1,0 +1,1293 @@
+// The layout items: one print routine and one parse routine each, in a table
+// keyed by the item's name in the runtime's layout strings.
+#include "tools/layout.hpp"
+
+#include "eval/function_table.hpp"
+
+#include <array>
+
+namespace basalt::tools {
+
+namespace {
+
+// ---- shared pieces ---------------------------------------------------------
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator)
+{
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i)
+            out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string word_text(Decoder& decoder, void (*print)(Decoder&, Words&))
+{
+    Words words;
+    print(decoder, words);
+    return words.text();
+}
+
+// A byte written before an expression (separators, markers); shown only when
+// it is not the default.
+std::string marker_text(uint8_t value, uint8_t default_value = 0)
+{
+    return value == default_value ? std::string() : "marker(" + std::to_string(value) + ") ";
+}
+
+uint8_t parse_marker(LineParser& parser, std::initializer_list<uint8_t> excluded, uint8_t default_value = 0)
+{
+    const size_t at = parser.mark();
+    const auto value = parser.modifier("marker", 0, 255);
+    if (!value)
+        return default_value;
+    for (uint8_t bad : excluded) {
+        if (*value == bad) {
+            parser.reset(at);
+            parser.fail_expected("a marker other than " + std::to_string(bad) + " here");
+        }
+    }
+    return static_cast<uint8_t>(*value);
+}
+
+uint8_t parse_kind(LineParser& parser)
+{
+    const Token& token = parser.peek();
+    if (token.type == TokenType::Identifier) {
+        if (auto kind = kind_from_name(token.text)) {
+            parser.next();
+            return *kind;
+        }
+    }
+    return static_cast<uint8_t>(parser.integer(0, 255, "a kind (string, byte, short, ..., variant, or 0 to 255)"));
+}
+
+// 16-bit indexes are accepted signed or unsigned; the bytes are the same.
+uint16_t index16(LineParser& parser, int64_t value)
+{
+    if (value < -32768 || value > 65535)
+        parser.fail("index " + std::to_string(value) + " does not fit 16 bits");
+    return static_cast<uint16_t>(value);
+}
+
+std::string reference_text(char prefix, uint8_t kind, int64_t index)
+{
+    return std::string(1, prefix) + "." + kind_text(kind) + "." + std::to_string(index);
+}
+
+VarRef expect_reference(LineParser& parser, std::string_view prefixes, std::string_view what)
+{
+    auto ref = parser.reference(prefixes);
+    if (!ref)
+        parser.fail_expected(what);
+    return *ref;
+}
+
+// ---- integers and names ------------------------------------------------------
+
+void print_u8(Decoder& d, Words& w)
+{
+    d.last_u8 = d.u8();
+    w.add(std::to_string(d.last_u8));
+}
+void parse_u8(LineParser& p, CodeBuffer& c)
+{
+    p.last_u8 = p.integer(0, 255, "a number");
+    c.u8(static_cast<uint8_t>(p.last_u8));
+}
+void print_u16(Decoder& d, Words& w) { w.add(std::to_string(d.u16())); }
+void parse_u16(LineParser& p, CodeBuffer& c) { c.u16(static_cast<uint16_t>(p.integer(0, 65535, "a number"))); }
+void print_s16(Decoder& d, Words& w) { w.add(std::to_string(d.s16())); }
+void parse_s16(LineParser& p, CodeBuffer& c)
+{
+    c.u16(static_cast<uint16_t>(p.integer(-32768, 32767, "a number")));
+}
+void print_u32(Decoder& d, Words& w) { w.add(std::to_string(d.u32())); }
+void parse_u32(LineParser& p, CodeBuffer& c) { c.u32(static_cast<uint32_t>(p.integer(0, 0xFFFFFFFF, "a number"))); }
+
+void print_kind(Decoder& d, Words& w) { w.add(kind_text(d.u8())); }
+void parse_kind_item(LineParser& p, CodeBuffer& c) { c.u8(parse_kind(p)); }
+
+void print_scalar(Decoder& d, Words& w, char prefix)
+{
+    const uint8_t kind = d.u8();
+    w.add(reference_text(prefix, kind, d.s16()));
+}
+void parse_scalar(LineParser& p, CodeBuffer& c, char prefix)
+{
+    const VarRef ref = expect_reference(p, std::string_view(&prefix, 1),
+                                        prefix == 'g' ? "a global variable (g.KIND.INDEX)" : "a local variable (l.KIND.INDEX)");
+    c.u8(ref.kind);
+    c.u16(index16(p, ref.index));
+}
+void print_gvar(Decoder& d, Words& w) { print_scalar(d, w, 'g'); }
+void parse_gvar(LineParser& p, CodeBuffer& c) { parse_scalar(p, c, 'g'); }
+void print_lvar(Decoder& d, Words& w) { print_scalar(d, w, 'l'); }
+void parse_lvar(LineParser& p, CodeBuffer& c) { parse_scalar(p, c, 'l'); }
+
+void print_expr(Decoder& d, Words& w) { w.add(print_expression(d)); }
+
+void print_jump(Decoder& d, Words& w)
+{
+    const uint32_t offset = d.u32();
+    w.add(d.jump_target(static_cast<int64_t>(d.position()) + static_cast<int32_t>(offset)));
+}
+void parse_target(LineParser& p, CodeBuffer& c, FixupKind kind)
+{
+    const Token& token = p.peek();
+    if (token.type == TokenType::Position) {
+        c.fixup(kind, {}, token.position, p.line());
+        p.next();
+    } else if (token.type == TokenType::Identifier) {
+        c.fixup(kind, token.text, 0, p.line());
+        p.next();
+    } else {
+        p.fail_expected(kind == FixupKind::Relative ? "a label or @position" : "a subroutine name or @position");
+    }
+}
+void parse_jump(LineParser& p, CodeBuffer& c) { parse_target(p, c, FixupKind::Relative); }
+void print_addr(Decoder& d, Words& w) { w.add(d.naming().address(d.u32())); }
+void parse_addr(LineParser& p, CodeBuffer& c) { parse_target(p, c, FixupKind::Absolute); }
+
+// PRINT's end byte: ';' stays on the line (11), nothing ends it (0).
+void print_end(Decoder& d, Words& w)
+{
+    const uint8_t value = d.u8();
+    if (value == 11)
+        w.add(";");
+    else if (value != 0)
+        w.add("end(" + std::to_string(value) + ")");
+}
+void parse_end(LineParser& p, CodeBuffer& c)
+{
+    if (p.accept(";"))
+        c.u8(11);
+    else
+        c.u8(static_cast<uint8_t>(p.modifier("end", 0, 255).value_or(0)));
+}
+
+// ---- subscripts and array references ---------------------------------------
+
+// u8 count n, then n expressions; a count of 0 still reads one.
+std::string subscripts_text(Decoder& d)
+{
+    const uint8_t count = d.u8();
+    std::vector<std::string> parts;
+    for (unsigned i = 0; i < std::max<unsigned>(count, 1); ++i)
+        parts.push_back(print_expression(d));
+    return std::string("(") + (count == 0 ? "count(0) " : "") + join(parts, ", ") + ")";
+}
+void print_subscripts(Decoder& d, Words& w) { w.add(subscripts_text(d)); }
+
+void parse_subscripts(LineParser& p, CodeBuffer& c)
+{
+    p.expect("(");
+    const auto count = p.modifier("count", 0, 255);
+    CodeBuffer exprs;
+    size_t n = 0;
+    do {
+        parse_expression(p, exprs);
+        ++n;
+    } while (p.accept(","));
+    p.expect(")");
+    const size_t expected = count ? std::max<size_t>(static_cast<size_t>(*count), 1) : n;
+    if (n != expected || n > 255)
+        p.fail("subscript count " + std::to_string(count.value_or(static_cast<int64_t>(n))) + " does not match " +
+               std::to_string(n) + " subscripts");
+    c.u8(static_cast<uint8_t>(count.value_or(static_cast<int64_t>(n))));
+    c.append(exprs);
+}
+
+// Object and structure elements: u8 count c, then exactly c expressions.
+std::string exact_subscripts_text(Decoder& d)
+{
+    const uint8_t count = d.u8();
+    std::vector<std::string> parts;
+    for (unsigned i = 0; i < count; ++i)
+        parts.push_back(print_expression(d));
+    return "(" + join(parts, ", ") + ")";
+}
+void parse_exact_subscripts(LineParser& p, CodeBuffer& c)
+{
+    p.expect("(");
+    CodeBuffer exprs;
+    size_t n = 0;
+    if (!p.is(")")) {
+        do {
+            parse_expression(p, exprs);
+            ++n;
+        } while (p.accept(","));
+    }
+    p.expect(")");
+    if (n > 255)
+        p.fail("more than 255 subscripts");
+    c.u8(static_cast<uint8_t>(n));
+    c.append(exprs);
+}
+
+// An array element: u8 kind, 16-bit array number, subscripts.
+std::string element_text(Decoder& d, bool is_signed)
+{
+    const uint8_t kind = d.u8();
+    const int64_t number = is_signed ? int64_t{d.s16()} : int64_t{d.u16()};
+    return reference_text('a', kind, number) + subscripts_text(d);
+}
+void parse_element_into(LineParser& p, CodeBuffer& c)
+{
+    const VarRef ref = expect_reference(p, "a", "an array element (a.KIND.NUMBER(SUBSCRIPTS))");
+    c.u8(ref.kind);
+    c.u16(index16(p, ref.index));
+    parse_subscripts(p, c);
+}
+void print_element(Decoder& d, Words& w) { w.add(element_text(d, true)); }
+
+// ---- dimension lists ---------------------------------------------------------
+
+// Per dimension: expr, marker (9: a second expr follows, the upper bound), then
+// a continuation byte (11 ends the list).
+std::string dimensions_text(Decoder& d)
+{
+    std::vector<std::string> parts;
+    uint8_t continuation = 0;
+    do {
+        std::string part = continuation ? "next(" + std::to_string(continuation) + ") " : "";
+        part += print_expression(d);
+        const uint8_t marker = d.u8();
+        if (marker == 9)
+            part += " to " + print_expression(d);
+        else if (marker != 0)
+            part += " marker(" + std::to_string(marker) + ")";
+        parts.push_back(part);
+        continuation = d.u8();
+    } while (continuation != 11);
+    return "(" + join(parts, ", ") + ")";
+}
+
+void parse_dimensions(LineParser& p, CodeBuffer& c)
+{
+    p.expect("(");
+    while (true) {
+        parse_expression(p, c);
+        if (p.accept("to")) {
+            c.u8(9);
+            parse_expression(p, c);
+        } else {
+            c.u8(parse_marker(p, {9}));
+        }
+        if (!p.accept(","))
+            break;
+        const size_t at = p.mark();
+        const auto continuation = p.modifier("next", 0, 255);
+        if (continuation == 11) {
+            p.reset(at);
+            p.fail_expected("a continuation byte other than 11");
+        }
+        c.u8(static_cast<uint8_t>(continuation.value_or(0)));
+    }
+    p.expect(")");
+    c.u8(11);
+}
+
+std::string scope_text(uint8_t scope)
+{
+    if (scope == 0)
+        return "";
+    return scope == 1 ? "static" : "scope(" + std::to_string(scope) + ")";
+}
+
+uint8_t parse_scope(LineParser& p)
+{
+    if (p.accept("static"))
+        return 1;
+    return static_cast<uint8_t>(p.modifier("scope", 0, 255).value_or(0));
+}
+
+// DIM: u8 scope, u8 form; form 1: kind, s16 index (+ length expr for fixstr);
+// form 3: dimensions, kind, u16 array number (+ length expr for fixstr).
+void print_dim(Decoder& d, Words& w)
+{
+    const uint8_t scope = d.u8();
+    const uint8_t form = d.u8();
+    w.add(scope_text(scope));
+    if (form == 1) {
+        const uint8_t kind = d.u8();
+        const int16_t index = d.s16();
+        w.add(reference_text(d.in_sub && scope == 0 ? 'l' : 'g', kind, index));
+        if (kind == 8) {
+            w.add("*");
+            w.add(print_expression(d));
+        }
+    } else if (form == 3) {
+        const std::string dims = dimensions_text(d);
+        const uint8_t kind = d.u8();
+        w.add("array " + kind_text(kind) + " " + std::to_string(d.u16()) + " " + dims);
+        if (kind == 8) {
+            w.add("*");
+            w.add(print_expression(d));
+        }
+    } else {
+        w.add("form(" + std::to_string(form) + ")");
+    }
+}
+
+void parse_dim(LineParser& p, CodeBuffer& c)
+{
+    c.u8(parse_scope(p));
+    uint8_t kind = 0;
+    if (p.accept("array")) {
+        kind = parse_kind(p);
+        const uint16_t number = index16(p, p.integer(-32768, 65535, "an array number"));
+        c.u8(3);
+        parse_dimensions(p, c);
+        c.u8(kind);
+        c.u16(number);
+    } else if (const auto form = p.modifier("form", 0, 255)) {
+        if (*form == 1 || *form == 3)
+            p.fail("form(" + std::to_string(*form) + ") is written as a variable or 'array'");
+        c.u8(static_cast<uint8_t>(*form));
+        return;
+    } else {
+        const VarRef ref = expect_reference(p, "gl", "a variable, 'array' or form(N)");
+        kind = ref.kind;
+        c.u8(1);
+        c.u8(kind);
+        c.u16(index16(p, ref.index));
+    }
+    if (kind == 8) {
+        p.expect("*");
+        parse_expression(p, c);
+    }
+}
+
+// REDIM: dimensions, u8 mode (11: no preservation), u8 kind, u16 array number
+// (+ length expr for fixstr).
+void print_redim(Decoder& d, Words& w)
+{
+    const std::string dims = dimensions_text(d);
+    const uint8_t mode = d.u8();
+    const uint8_t kind = d.u8();
+    const uint16_t number = d.u16();
+    if (mode == 0)
+        w.add("preserve");
+    else if (mode != 11)
+        w.add("mode(" + std::to_string(mode) + ")");
+    w.add(kind_text(kind) + " " + std::to_string(number) + " " + dims);
+    if (kind == 8) {
+        w.add("*");
+        w.add(print_expression(d));
+    }
+}
+
+void parse_redim(LineParser& p, CodeBuffer& c)
+{
+    uint8_t mode = 11;
+    if (p.accept("preserve"))
+        mode = 0;
+    else if (auto written = p.modifier("mode", 0, 255))
+        mode = static_cast<uint8_t>(*written);
+    const uint8_t kind = parse_kind(p);
+    const uint16_t number = index16(p, p.integer(-32768, 65535, "an array number"));
+    parse_dimensions(p, c);
+    c.u8(mode);
+    c.u8(kind);
+    c.u16(number);
+    if (kind == 8) {
+        p.expect("*");
+        parse_expression(p, c);
+    }
+}
+
+// ---- control flow ------------------------------------------------------------
+
+// FOR: u8 scope (1 global), u8 kind, u16 index, start, limit, step.
+void print_for(Decoder& d, Words& w)
+{
+    const uint8_t scope = d.u8();
+    const uint8_t kind = d.u8();
+    const uint16_t index = d.u16();
+    if (scope > 1)
+        w.add("scope(" + std::to_string(scope) + ")");
+    w.add(reference_text(scope == 0 ? 'l' : 'g', kind, index));
+    w.add("=");
+    w.add(print_expression(d));
+    w.add("to");
+    w.add(print_expression(d));
+    w.add("step");
+    w.add(print_expression(d));
+}
+
+void parse_for(LineParser& p, CodeBuffer& c)
+{
+    const auto scope = p.modifier("scope", 0, 255);
+    const VarRef ref = expect_reference(p, "gl", "a loop variable (g.KIND.INDEX or l.KIND.INDEX)");
+    c.u8(static_cast<uint8_t>(scope.value_or(ref.prefix == 'g' ? 1 : 0)));
+    c.u8(ref.kind);
+    c.u16(index16(p, ref.index));
+    p.expect("=");
+    parse_expression(p, c);
+    p.expect("to");
+    parse_expression(p, c);
+    if (p.accept("step")) {
+        parse_expression(p, c);
+    } else {
+        const uint8_t one[] = {2, 1, 1, 11};
+        c.bytes.insert(c.bytes.end(), one, one + 4);
+    }
+}
+
+// CASE items: u8 count of expressions, then items: form 2 a value, form 19 a
+// condition, any other form a range (lower, a byte, upper).
+void print_caseitems(Decoder& d, Words& w)
+{
+    const unsigned count = d.u8();
+    std::vector<std::string> items;
+    unsigned counter = 1;
+    unsigned written = 0;
+    while (counter <= count) {
+        const uint8_t form = d.u8();
+        std::string first = print_expression(d);
+        ++counter;
+        if (form == 2) {
+            items.push_back(first);
+            written += 1;
+        } else if (form == 19) {
+            items.push_back("when " + first);
+            written += 1;
+        } else {
+            const uint8_t separator = d.u8();
+            std::string item = form == 9 ? "" : "form(" + std::to_string(form) + ") ";
+            item += first + " to " + marker_text(separator) + print_expression(d);
+            ++counter;
+            items.push_back(item);
+            written += 2;
+        }
+    }
+    std::string text = written != count ? "count(" + std::to_string(count) + ")" : "";
+    if (!items.empty())
+        text += (text.empty() ? "" : " ") + join(items, ", ");
+    w.add(text);
+}
+
+// The items end where the line ends in ", LABEL" (the row's jump).
+bool at_jump_tail(const LineParser& p)
+{
+    return p.is(",") && (p.peek(1).type == TokenType::Identifier || p.peek(1).type == TokenType::Position) &&
+           p.peek(2).type == TokenType::End;
+}
+
+void parse_caseitems(LineParser& p, CodeBuffer& c)
+{
+    const auto count = p.modifier("count", 0, 255);
+    CodeBuffer items;
+    int64_t expressions = 0;
+    if (!at_jump_tail(p) && !p.at_end()) {
+        do {
+            if (p.accept("when")) {
+                items.u8(19);
+                parse_expression(p, items);
+                ++expressions;
+                continue;
+            }
+            const size_t at = p.mark();
+            const auto form = p.modifier("form", 0, 255);
+            CodeBuffer first;
+            parse_expression(p, first);
+            if (p.accept("to")) {
+                if (form == 2 || form == 19) {
+                    p.reset(at);
+                    p.fail_expected("a range form other than 2 and 19");
+                }
+                items.u8(static_cast<uint8_t>(form.value_or(9)));
+                items.append(first);
+                items.u8(parse_marker(p, {}));
+                parse_expression(p, items);
+                expressions += 2;
+            } else {
+                if (form && *form != 2 && *form != 19) {
+                    p.reset(at);
+                    p.fail_expected("'to' after a range form");
+                }
+                items.u8(static_cast<uint8_t>(form.value_or(2)));
+                items.append(first);
+                ++expressions;
+            }
+        } while (!at_jump_tail(p) && p.accept(","));
+    }
+    if (!count && expressions > 255)
+        p.fail("more than 255 expressions in one CASE");
+    c.u8(static_cast<uint8_t>(count.value_or(expressions)));
+    c.append(items);
+}
+
+// ---- console statements ------------------------------------------------------
+
+// COLOR: marker (11: no foreground), expr; then marker (11: no background), expr.
+void print_color(Decoder& d, Words& w)
+{
+    const uint8_t first = d.u8();
+    if (first == 11) {
+        w.add(", " + print_expression(d));
+        return;
+    }
+    std::string text = marker_text(first) + print_expression(d);
+    const uint8_t second = d.u8();
+    if (second != 11)
+        text += ", " + marker_text(second) + print_expression(d);
+    w.add(text);
+}
+
+void parse_color(LineParser& p, CodeBuffer& c)
+{
+    if (p.accept(",")) {
+        c.u8(11);
+        parse_expression(p, c);
+        return;
+    }
+    c.u8(parse_marker(p, {11}));
+    parse_expression(p, c);
+    if (p.accept(",")) {
+        c.u8(parse_marker(p, {11}));
+        parse_expression(p, c);
+    } else {
+        c.u8(11);
+    }
+}
+
+// LOCATE: row, column and cursor shape, each present or not, with marker bytes.
+void print_locate(Decoder& d, Words& w)
+{
+    const uint8_t m1 = d.u8();
+    std::string text;
+    if (m1 == 11) {
+        const uint8_t m2 = d.u8();
+        if (m2 == 11) {
+            text = ", , " + print_expression(d);
+        } else {
+            text = ", " + marker_text(m2) + print_expression(d);
+            const uint8_t m3 = d.u8();
+            if (m3 != 11)
+                text += ", " + marker_text(m3) + print_expression(d);
+        }
+    } else {
+        text = marker_text(m1) + print_expression(d);
+        const uint8_t m2 = d.u8();
+        if (m2 == 2) {
+            text += ", , " + print_expression(d);
+        } else if (m2 != 11) {
+            text += ", " + marker_text(m2) + print_expression(d);
+            const uint8_t m3 = d.u8();
+            if (m3 != 11)
+                text += ", " + marker_text(m3) + print_expression(d);
+        }
+    }
+    w.add(text);
+}
+
+void parse_locate(LineParser& p, CodeBuffer& c)
+{
+    auto column_and_shape = [&](std::initializer_list<uint8_t> excluded) {
+        c.u8(parse_marker(p, excluded));
+        parse_expression(p, c);
+        if (p.accept(",")) {
+            c.u8(parse_marker(p, {11}));
+            parse_expression(p, c);
+        } else {
+            c.u8(11);
+        }
+    };
+    if (p.accept(",")) {
+        c.u8(11);
+        if (p.accept(",")) {
+            c.u8(11);
+            parse_expression(p, c);
+        } else {
+            column_and_shape({11});
+        }
+        return;
+    }
+    c.u8(parse_marker(p, {11}));
+    parse_expression(p, c);
+    if (!p.accept(",")) {
+        c.u8(11);
+    } else if (p.accept(",")) {
+        c.u8(2);
+        parse_expression(p, c);
+    } else {
+        column_and_shape({11, 2});
+    }
+}
+
+// RANDOMIZE: 11 alone, or a marker and the seed.
+void print_randomize(Decoder& d, Words& w)
+{
+    const uint8_t marker = d.u8();
+    if (marker != 11)
+        w.add(marker_text(marker) + print_expression(d));
+}
+void parse_randomize(LineParser& p, CodeBuffer& c)
+{
+    if (p.at_end()) {
+        c.u8(11);
+        return;
+    }
+    c.u8(parse_marker(p, {11}));
+    parse_expression(p, c);
+}
+
+// ---- calls -------------------------------------------------------------------
+
+// One argument: u8 kind code; by value (below 13, not 9) an expression; by
+// reference an s16 index, then a form byte (variants and objects) with element
+// subscripts for forms 29, 3 and 38, or for index -1 the slot passed on.
+std::string argument_text(Decoder& d)
+{
+    const uint8_t code = d.u8();
+    if (code < 13 && code != 9)
+        return kind_text(code) + " " + print_expression(d);
+    const int16_t index = d.s16();
+    if (index == -1)
+        return "ref " + kind_text(code) + " param " + std::to_string(d.u8());
+    std::string text = "ref " + kind_text(code) + " " + std::to_string(index);
+    if (code == 9 || code >= 29) {
+        const uint8_t form = d.u8();
+        text += " form(" + std::to_string(form) + ")";
+        if (form == 29 || form == 3 || form == 38)
+            text += " " + exact_subscripts_text(d);
+    }
+    return text;
+}
+
+void parse_argument(LineParser& p, CodeBuffer& c)
+{
+    if (p.accept("ref")) {
+        const size_t at = p.mark();
+        const uint8_t code = parse_kind(p);
+        if (code < 13 && code != 9) {
+            p.reset(at);
+            p.fail_expected("a reference kind (variant, or 13 and above)");
+        }
+        c.u8(code);
+        if (p.accept("param")) {
+            c.u16(0xFFFF);
+            c.u8(static_cast<uint8_t>(p.integer(0, 255, "a parameter number")));
+            return;
+        }
+        const int64_t index = p.integer(-32768, 65535, "an index or 'param'");
+        if (index == -1)
+            p.fail("index -1 passes a parameter on: write 'param N'");
+        c.u16(static_cast<uint16_t>(index));
+        if (code == 9 || code >= 29) {
+            const auto form = p.modifier("form", 0, 255);
+            if (!form)
+                p.fail_expected("form(N) for a variant or object reference");
+            c.u8(static_cast<uint8_t>(*form));
+            if (*form == 29 || *form == 3 || *form == 38)
+                parse_exact_subscripts(p, c);
+        }
+        return;
+    }
+    const size_t at = p.mark();
+    const uint8_t code = parse_kind(p);
+    if (code >= 13 || code == 9) {
+        p.reset(at);
+        p.fail_expected("a value kind (or 'ref' for a reference)");
+    }
+    c.u8(code);
+    parse_expression(p, c);
+}
+
+std::string arguments_text(Decoder& d, unsigned count)
+{
+    std::vector<std::string> parts;
+    for (unsigned i = 0; i < count; ++i)
+        parts.push_back(argument_text(d));
+    return "(" + join(parts, ", ") + ")";
+}
+
+// Returns the number of arguments.
+size_t parse_arguments(LineParser& p, CodeBuffer& c)
+{
+    p.expect("(");
+    size_t count = 0;
+    if (!p.is(")")) {
+        do {
+            parse_argument(p, c);
+            ++count;
+        } while (p.accept(","));
+    }
+    p.expect(")");
+    if (count > 255)
+        p.fail("more than 255 arguments");
+    return count;
+}
+
+// The argument list whose count an earlier u8 item gave.
+void print_args(Decoder& d, Words& w) { w.add(arguments_text(d, static_cast<unsigned>(std::max<int64_t>(d.last_u8, 0)))); }
+void parse_args(LineParser& p, CodeBuffer& c)
+{
+    const size_t at = p.mark();
+    const size_t count = parse_arguments(p, c);
+    if (static_cast<int64_t>(count) != p.last_u8) {
+        p.reset(at);
+        p.fail_expected(std::to_string(p.last_u8) + " arguments, as the count says,");
+    }
+}
+
+// Variable argument items: a marker byte (not 11) and an expression each, then 11.
+std::string items_text(Decoder& d)
+{
+    std::vector<std::string> parts;
+    for (uint8_t marker = d.u8(); marker != 11; marker = d.u8())
+        parts.push_back(marker_text(marker) + print_expression(d));
+    return parts.empty() ? "" : "(" + join(parts, ", ") + ")";
+}
+void print_items(Decoder& d, Words& w) { w.add(items_text(d)); }
+void parse_items(LineParser& p, CodeBuffer& c)
+{
+    if (p.accept("(") && !p.accept(")")) {
+        do {
+            c.u8(parse_marker(p, {11}));
+            parse_expression(p, c);
+        } while (p.accept(","));
+        p.expect(")");
+    }
+    c.u8(11);
+}
+
+// call: u8 count, u32 address, arguments.
+void print_call(Decoder& d, Words& w)
+{
+    const uint8_t count = d.u8();
+    w.add(d.naming().address(d.u32()));
+    if (count)
+        w.add(arguments_text(d, count));
+}
+void parse_call(LineParser& p, CodeBuffer& c)
+{
+    CodeBuffer target;
+    parse_addr(p, target);
+    CodeBuffer args;
+    const size_t count = p.at_end() ? 0 : parse_arguments(p, args);
+    c.u8(static_cast<uint8_t>(count));
+    c.append(target);
+    c.append(args);
+}
+
+// callat: u8 count, address expression, arguments.
+void print_callat(Decoder& d, Words& w)
+{
+    const uint8_t count = d.u8();
+    w.add(print_expression(d));
+    if (count)
+        w.add(arguments_text(d, count));
+}
+void parse_callat(LineParser& p, CodeBuffer& c)
+{
+    CodeBuffer target;
+    parse_expression(p, target);
+    CodeBuffer args;
+    const size_t count = p.at_end() ? 0 : parse_arguments(p, args);
+    c.u8(static_cast<uint8_t>(count));
+    c.append(target);
+    c.append(args);
+}
+
+// Variable-argument calls: u8 (unused, written flag(N)), target, items.
+std::string flag_text(uint8_t flag) { return flag ? "flag(" + std::to_string(flag) + ")" : ""; }
+uint8_t parse_flag(LineParser& p) { return static_cast<uint8_t>(p.modifier("flag", 0, 255).value_or(0)); }
+
+void print_varargs(Decoder& d, Words& w)
+{
+    w.add(flag_text(d.u8()));
+    w.add(d.naming().address(d.u32()));
+    w.add(items_text(d));
+}
+void parse_varargs(LineParser& p, CodeBuffer& c)
+{
+    c.u8(parse_flag(p));
+    parse_addr(p, c);
+    parse_items(p, c);
+}
+void print_varargsat(Decoder& d, Words& w)
+{
+    w.add(flag_text(d.u8()));
+    w.add(print_expression(d));
+    w.add(items_text(d));
+}
+void parse_varargsat(LineParser& p, CodeBuffer& c)
+{
+    c.u8(parse_flag(p));
+    parse_expression(p, c);
+    parse_items(p, c);
+}
+
+// ---- arrays ------------------------------------------------------------------
+
+// Array initialiser: u8 kind, u16 array number, then for kinds below 8 items
+// (a marker and an expression each) until 11.
+void print_fill(Decoder& d, Words& w)
+{
+    const uint8_t kind = d.u8();
+    w.add(kind_text(kind) + " " + std::to_string(d.u16()));
+    if (kind >= 8)
+        return;
+    w.add("=");
+    std::vector<std::string> parts;
+    for (uint8_t marker = d.u8(); marker != 11; marker = d.u8())
+        parts.push_back(marker_text(marker) + print_expression(d));
+    w.add(join(parts, ", "));
+}
+void parse_fill(LineParser& p, CodeBuffer& c)
+{
+    const uint8_t kind = parse_kind(p);
+    c.u8(kind);
+    c.u16(index16(p, p.integer(-32768, 65535, "an array number")));
+    if (kind >= 8)
+        return;
+    p.expect("=");
+    if (!p.at_end()) {
+        do {
+            c.u8(parse_marker(p, {11}));
+            parse_expression(p, c);
+        } while (p.accept(","));
+    }
+    c.u8(11);
+}
+
+// Sort: first element, last element (each u8 kind, u16 array, subscripts), order.
+void print_sort(Decoder& d, Words& w)
+{
+    w.add(element_text(d, false));
+    w.add(",");
+    w.add(element_text(d, false));
+    w.add(",");
+    w.add(print_expression(d));
+}
+void parse_sort(LineParser& p, CodeBuffer& c)
+{
+    parse_element_into(p, c);
+    p.expect(",");
+    parse_element_into(p, c);
+    p.expect(",");
+    parse_expression(p, c);
+}
+
+// ---- expression operands -----------------------------------------------------
+
+void print_literal_item(Decoder& d, Words& w) { w.add(print_literal(d)); }
+
+// Parameter: u8 type, u8 number; array element types (13-20, 22) add subscripts.
+bool is_array_parameter(uint8_t type) { return (type >= 13 && type <= 20) || type == 22; }
+bool is_value_parameter(uint8_t type) { return type <= 7 || type == 9; }
+
+void print_parameter(Decoder& d, Words& w)
+{
+    const uint8_t type = d.u8();
+    const uint8_t number = d.u8();
+    if (!is_value_parameter(type) && !is_array_parameter(type))
+        throw DecodeFailure{}; // objects and structures: their member operands are not listed yet
+    std::string text = reference_text('p', type, number);
+    if (is_array_parameter(type))
+        text += subscripts_text(d);
+    w.add(text);
+}
+void parse_parameter(LineParser& p, CodeBuffer& c)
+{
+    const VarRef ref = expect_reference(p, "p", "a parameter (p.KIND.NUMBER)");
+    if (!is_value_parameter(ref.kind) && !is_array_parameter(ref.kind))
+        p.fail("parameters of type " + std::to_string(ref.kind) + " (objects, structures) are not supported yet");
+    if (ref.index < 0 || ref.index > 255)
+        p.fail("parameter number " + std::to_string(ref.index) + " does not fit a byte");
+    c.u8(ref.kind);
+    c.u8(static_cast<uint8_t>(ref.index));
+    if (is_array_parameter(ref.kind))
+        parse_subscripts(p, c);
+}
+
+void print_function(Decoder& d, Words& w)
+{
+    if (const FunctionRow* row = find_function(d.last_u8))
+        w.add(print_function_arguments(d, *row));
+}
+void parse_function(LineParser& p, CodeBuffer& c)
+{
+    if (const FunctionRow* row = find_function(p.last_u8))
+        parse_function_arguments(p, *row, c);
+}
+
+// optexpr: 11 for none, else a marker and an expression.
+void print_optexpr(Decoder& d, Words& w)
+{
+    const uint8_t marker = d.u8();
+    if (marker != 11)
+        w.add(marker_text(marker) + print_expression(d));
+}
+void parse_optexpr(LineParser& p, CodeBuffer& c)
+{
+    if (p.at_end() || p.is(")") || p.is(",")) {
+        c.u8(11);
+        return;
+    }
+    c.u8(parse_marker(p, {11}));
+    parse_expression(p, c);
+}
+
+// list: marker and expression items until 11.
+void print_list(Decoder& d, Words& w)
+{
+    std::vector<std::string> parts;
+    for (uint8_t marker = d.u8(); marker != 11; marker = d.u8())
+        parts.push_back(marker_text(marker) + print_expression(d));
+    w.add(join(parts, ", "));
+}
+void parse_list(LineParser& p, CodeBuffer& c)
+{
+    if (!p.at_end() && !p.is(")")) {
+        do {
+            c.u8(parse_marker(p, {11}));
+            parse_expression(p, c);
+        } while (p.accept(","));
+    }
+    c.u8(11);
+}
+
+std::string form_text(uint8_t form, uint8_t default_form)
+{
+    return form == default_form ? "" : "form(" + std::to_string(form) + ") ";
+}
+
+// arrayref: u8 m; 12: u8 parameter, u8 type; else u8 type, s16 array number.
+void print_arrayref(Decoder& d, Words& w)
+{
+    const uint8_t form = d.u8();
+    if (form == 12) {
+        const uint8_t parameter = d.u8();
+        w.add(reference_text('p', d.u8(), parameter));
+        return;
+    }
+    const uint8_t kind = d.u8();
+    w.add(form_text(form, 3) + reference_text('a', kind, d.s16()));
+}
+void parse_arrayref(LineParser& p, CodeBuffer& c)
+{
+    const auto form = p.modifier("form", 0, 255);
+    const VarRef ref = expect_reference(p, form ? "a" : "ap", "an array (a.KIND.NUMBER or p.KIND.NUMBER)");
+    if (ref.prefix == 'p') {
+        if (ref.index < 0 || ref.index > 255)
+            p.fail("parameter number " + std::to_string(ref.index) + " does not fit a byte");
+        c.u8(12);
+        c.u8(static_cast<uint8_t>(ref.index));
+        c.u8(ref.kind);
+        return;
+    }
+    if (form == 12)
+        p.fail("form(12) is written as p.KIND.NUMBER");
+    c.u8(static_cast<uint8_t>(form.value_or(3)));
+    c.u8(ref.kind);
+    c.u16(index16(p, ref.index));
+}
+
+// varref: u8 m, s16 index, u8 type; subscripts unless m is 1 (global) or 42 (local).
+void print_varref(Decoder& d, Words& w)
+{
+    const uint8_t form = d.u8();
+    const int16_t index = d.s16();
+    const uint8_t kind = d.u8();
+    if (form == 1 || form == 42)
+        w.add(reference_text(form == 1 ? 'g' : 'l', kind, index));
+    else
+        w.add(form_text(form, 3) + reference_text('a', kind, index) + subscripts_text(d));
+}
+void parse_varref(LineParser& p, CodeBuffer& c)
+{
+    const size_t at = p.mark();
+    const auto form = p.modifier("form", 0, 255);
+    const VarRef ref = expect_reference(p, form ? "a" : "gla", "a variable or array element");
+    if (ref.prefix == 'a' && (form == 1 || form == 42)) {
+        p.reset(at);
+        p.fail_expected("an element form other than 1 and 42");
+    }
+    c.u8(ref.prefix == 'g' ? 1 : ref.prefix == 'l' ? 42 : static_cast<uint8_t>(form.value_or(3)));
+    c.u16(index16(p, ref.index));
+    c.u8(ref.kind);
+    if (ref.prefix == 'a')
+        parse_subscripts(p, c);
+}
+
+// variantref: u8 m; 1: s16 variant; 3: s16 reference; 12: u8 type, u8 parameter.
+void print_variantref(Decoder& d, Words& w)
+{
+    const uint8_t form = d.u8();
+    if (form == 1) {
+        w.add(reference_text('g', 9, d.s16()));
+    } else if (form == 3) {
+        w.add("form(3) " + std::to_string(d.s16()));
+    } else if (form == 12) {
+        const uint8_t type = d.u8();
+        w.add(reference_text('p', type, d.u8()));
+    } else {
+        w.add("form(" + std::to_string(form) + ")");
+    }
+}
+void parse_variantref(LineParser& p, CodeBuffer& c)
+{
+    if (const auto form = p.modifier("form", 0, 255)) {
+        if (*form == 1 || *form == 12)
+            p.fail("form(" + std::to_string(*form) + ") is written as a variable or parameter");
+        c.u8(static_cast<uint8_t>(*form));
+        if (*form == 3)
+            c.u16(static_cast<uint16_t>(p.integer(-32768, 32767, "a number")));
+        return;
+    }
+    const VarRef ref = expect_reference(p, "gp", "a variant (g.variant.N) or parameter (p.KIND.N)");
+    if (ref.prefix == 'g') {
+        if (ref.kind != 9)
+            p.fail("expected a variant variable, found kind " + kind_text(ref.kind));
+        c.u8(1);
+        c.u16(index16(p, ref.index));
+        return;
+    }
+    if (ref.index < 0 || ref.index > 255)
+        p.fail("parameter number " + std::to_string(ref.index) + " does not fit a byte");
+    c.u8(12);
+    c.u8(ref.kind);
+    c.u8(static_cast<uint8_t>(ref.index));
+}
+
+// Assignment to an argument of the running call: u8 kind code; values (0-7, 9)
+// take a slot and an expression, array elements (13-20, 22) a slot, subscripts
+// and an expression, code 21 a slot alone; 8, 10-12 and 23-28 nothing more.
+// Structures (29) and objects (30 and above) are not listed yet.
+bool is_bare_argument_code(uint8_t code) { return code == 8 || (code >= 10 && code <= 12) || (code >= 23 && code <= 28); }
+
+void print_argassign(Decoder& d, Words& w)
+{
+    const uint8_t code = d.u8();
+    if (is_bare_argument_code(code)) {
+        w.add("code(" + std::to_string(code) + ")");
+        return;
+    }
+    if (!is_value_parameter(code) && !is_array_parameter(code) && code != 21)
+        throw DecodeFailure{};
+    std::string target = reference_text('p', code, d.u8());
+    if (is_array_parameter(code))
+        target += subscripts_text(d);
+    w.add(target);
+    if (code != 21) {
+        w.add("=");
+        w.add(print_expression(d));
+    }
+}
+
+void parse_argassign(LineParser& p, CodeBuffer& c)
+{
+    const size_t at = p.mark();
+    if (const auto code = p.modifier("code", 0, 255)) {
+        if (!is_bare_argument_code(static_cast<uint8_t>(*code))) {
+            p.reset(at);
+            p.fail_expected("a code without operands (8, 10-12, 23-28)");
+        }
+        c.u8(static_cast<uint8_t>(*code));
+        return;
+    }
+    const VarRef ref = expect_reference(p, "p", "an argument (p.KIND.SLOT) or code(N)");
+    if (!is_value_parameter(ref.kind) && !is_array_parameter(ref.kind) && ref.kind != 21)
+        p.fail("assignments to arguments of kind " + std::to_string(ref.kind) +
+               " (structures, objects) are not supported yet");
+    if (ref.index < 0 || ref.index > 255)
+        p.fail("argument slot " + std::to_string(ref.index) + " does not fit a byte");
+    c.u8(ref.kind);
+    c.u8(static_cast<uint8_t>(ref.index));
+    if (is_array_parameter(ref.kind))
+        parse_subscripts(p, c);
+    if (ref.kind != 21) {
+        p.expect("=");
+        parse_expression(p, c);
+    }
+}
+
+void parse_expr_item(LineParser& p, CodeBuffer& c) { parse_expression(p, c); }
+void parse_element_item(LineParser& p, CodeBuffer& c) { parse_element_into(p, c); }
+
+constexpr LayoutItem kItems[] = {
+    // name          print              parse
+    {"u8", print_u8, parse_u8},
+    {"u16", print_u16, parse_u16},
+    {"s16", print_s16, parse_s16},
+    {"u32", print_u32, parse_u32},
+    {"kind", print_kind, parse_kind_item},
+    {"gvar", print_gvar, parse_gvar},
+    {"lvar", print_lvar, parse_lvar},
+    {"expr", print_expr, parse_expr_item},
+    {"jump", print_jump, parse_jump},
+    {"addr", print_addr, parse_addr},
+    {"end", print_end, parse_end},
+    {"subscripts", print_subscripts, parse_subscripts},
+    {"element", print_element, parse_element_item},
+    {"dim", print_dim, parse_dim},
+    {"redim", print_redim, parse_redim},
+    {"for", print_for, parse_for},
+    {"caseitems", print_caseitems, parse_caseitems},
+    {"color", print_color, parse_color},
+    {"locate", print_locate, parse_locate},
+    {"randomize", print_randomize, parse_randomize},
+    {"args", print_args, parse_args},
+    {"items", print_items, parse_items},
+    {"call", print_call, parse_call},
+    {"callat", print_callat, parse_callat},
+    {"varargs", print_varargs, parse_varargs},
+    {"varargsat", print_varargsat, parse_varargsat},
+    {"fill", print_fill, parse_fill},
+    {"sort", print_sort, parse_sort},
+    {"literal", print_literal_item, parse_literal},
+    {"parameter", print_parameter, parse_parameter},
+    {"function", print_function, parse_function},
+    {"optexpr", print_optexpr, parse_optexpr},
+    {"list", print_list, parse_list},
+    {"arrayref", print_arrayref, parse_arrayref},
+    {"varref", print_varref, parse_varref},
+    {"variantref", print_variantref, parse_variantref},
+    {"argassign", print_argassign, parse_argassign},
+};
+
+}
+
+const LayoutItem* find_layout_item(std::string_view name)
+{
+    for (const LayoutItem& item : kItems)
+        if (item.name == name)
+            return &item;
+    return nullptr;
+}
+
+std::vector<LayoutStep> layout_steps(std::string_view layout)
+{
+    std::vector<LayoutStep> steps;
+    size_t at = 0;
+    while (at < layout.size()) {
+        if (layout[at] == ' ') {
+            ++at;
+            continue;
+        }
+        size_t end = layout.find(' ', at);
+        if (end == std::string_view::npos)
+            end = layout.size();
+        const std::string_view word = layout.substr(at, end - at);
+        at = end;
+        if (word.size() >= 2 && word.front() == '\'' && word.back() == '\'')
+            steps.push_back(LayoutStep{nullptr, word.substr(1, word.size() - 2), {}});
+        else
+            steps.push_back(LayoutStep{find_layout_item(word), {}, word});
+    }
+    // "kind s16 subscripts" reads as one array element reference.
+    for (size_t i = 0; i + 2 < steps.size(); ++i) {
+        if (steps[i].name == "kind" && steps[i + 1].name == "s16" && steps[i + 2].name == "subscripts") {
+            steps[i] = LayoutStep{find_layout_item("element"), {}, "element"};
+            steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        steps.begin() + static_cast<std::ptrdiff_t>(i) + 3);
+        }
+    }
+    return steps;
+}
+
+void print_layout(Decoder& decoder, std::string_view layout, Words& words)
+{
+    for (const LayoutStep& step : layout_steps(layout)) {
+        if (!step.word.empty())
+            words.add(step.word);
+        else if (step.item)
+            step.item->print(decoder, words);
+        else
+            throw DecodeFailure{};
+    }
+}
+
+void parse_layout(LineParser& parser, std::string_view layout, CodeBuffer& code)
+{
+    for (const LayoutStep& step : layout_steps(layout)) {
+        if (!step.word.empty())
+            parser.expect(step.word);
+        else if (step.item)
+            step.item->parse(parser, code);
+        else
+            parser.fail("'" + std::string(step.name) + "' operands are not supported yet");
+    }
+}
+
+const FunctionRow* find_function(int64_t number)
+{
+    for (const FunctionRow& row : function_rows())
+        if (row.number == number)
+            return &row;
+    return nullptr;
+}
+
+const FunctionRow* find_function(std::string_view name)
+{
+    for (const FunctionRow& row : function_rows())
+        if (equals_ignoring_case(row.name, name))
+            return &row;
+    return nullptr;
+}
+
+std::string print_function_arguments(Decoder& decoder, const FunctionRow& row)
+{
+    std::vector<std::string> parts;
+    for (const LayoutStep& step : layout_steps(row.layout)) {
+        if (!step.item)
+            throw DecodeFailure{};
+        if (step.name == "optexpr" || step.name == "list") {
+            // Optional and repeated arguments: each present one is its own part.
+            for (uint8_t marker = decoder.u8(); marker != 11; marker = decoder.u8()) {
+                parts.push_back(marker_text(marker) + print_expression(decoder));
+                if (step.name == "optexpr")
+                    break;
+            }
+        } else {
+            std::string part = word_text(decoder, step.item->print);
+            if (!part.empty())
+                parts.push_back(std::move(part));
+        }
+    }
+    return "(" + join(parts, ", ") + ")";
+}
+
+void parse_function_arguments(LineParser& parser, const FunctionRow& row, CodeBuffer& code)
+{
+    parser.expect("(");
+    bool first = true;
+    auto separator = [&] {
+        if (!first)
+            parser.expect(",");
+        first = false;
+    };
+    for (const LayoutStep& step : layout_steps(row.layout)) {
+        if (!step.item)
+            parser.fail("'" + std::string(step.name) + "' arguments are not supported yet");
+        if (step.name == "optexpr") {
+            // One byte 11 when absent; a marker and the expression when present.
+            if (parser.is(")")) {
+                code.u8(11);
+                continue;
+            }
+            separator();
+            code.u8(parse_marker(parser, {11}));
+            parse_expression(parser, code);
+        } else if (step.name == "list") {
+            while (!parser.is(")")) {
+                separator();
+                code.u8(parse_marker(parser, {11}));
+                parse_expression(parser, code);
+            }
+            code.u8(11);
+        } else {
+            separator();
+            step.item->parse(parser, code);
+        }
+    }
+    parser.expect(")");
+}
+
+}

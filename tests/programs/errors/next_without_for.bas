@@ -1,0 +1,5 @@
+# exit: 1
+# error: NEXT without FOR
+    next here
+here:
+    end
