@@ -431,8 +431,14 @@ void fn_upper_bound(Interpreter& interpreter, EvalStacks& stacks)
 {
     const BoundQuery query = read_bound_query(interpreter);
     if (query.descriptor) {
+        // The span of a dimension counts the elements of it and of all later
+        // dimensions; divided by the next span it gives the dimension's own
+        // extent (unused dimensions have a span of 1).
+        const auto& span = query.descriptor->span;
         const size_t d = static_cast<size_t>(query.dimension);
-        stacks.push_number(static_cast<double>(query.descriptor->span[d]) - query.descriptor->offset[d] - 1);
+        const int64_t next = d + 1 < span.size() && span[d + 1] != 0 ? span[d + 1] : 1;
+        const int64_t extent = span[d] % next == 0 ? span[d] / next : span[d];
+        stacks.push_number(static_cast<double>(extent) - query.descriptor->offset[d] - 1);
     }
 }
 

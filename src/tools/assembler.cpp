@@ -15,11 +15,6 @@ namespace {
 
 using namespace tools;
 
-constexpr uint8_t kCodeChunkTag = 10;
-constexpr uint8_t kResourceChunkTag = 18;
-constexpr uint8_t kDefaultFinalTag = 30;
-constexpr uint8_t kRawTextItem = 2;
-
 struct SourceLine {
     int number;
     std::vector<Token> tokens;
@@ -133,8 +128,7 @@ private:
                 kind = static_cast<uint8_t>(p.integer(0, 255, "a kind"));
             const int64_t index = p.integer(-32768, 65535, "an index");
             p.expect_end();
-            define(p, name,
-                   Symbol{directive == ".global" ? Symbol::Kind::Global : Symbol::Kind::Local, index, *kind});
+            define(p, name, Symbol{directive == ".global" ? Symbol::Kind::Global : Symbol::Kind::Local, index, *kind});
         } else if (directive == ".sub") {
             define(p, expect_name(p, "a subroutine name"), Symbol{Symbol::Kind::Sub, 0, 0});
         } else if (directive == ".resource") {
@@ -230,31 +224,11 @@ private:
         } while (!p.at_end());
     }
 
-    // DATA items: "text" is a raw text item; anything else an expression item
-    // after a separator byte (0, or marker(N)).
     void data_items(LineParser& p)
     {
-        do {
-            if (p.peek().type == TokenType::String && (p.is(",", 1) || p.peek(1).type == TokenType::End)) {
-                const std::string& text = p.next().text;
-                if (text.size() > 32767)
-                    p.fail("a DATA text item holds at most 32767 bytes");
-                m_data.u8(kRawTextItem);
-                m_data.u16(static_cast<uint16_t>(text.size()));
-                m_data.bytes.insert(m_data.bytes.end(), text.begin(), text.end());
-                continue;
-            }
-            const size_t at = p.mark();
-            auto separator = p.modifier("marker", 0, 255);
-            if (separator == kRawTextItem) {
-                p.reset(at);
-                p.fail_expected("a separator other than 2 (the byte of text items)");
-            }
-            if (!separator && p.accept("expr"))
-                separator = 0;
-            m_data.u8(static_cast<uint8_t>(separator.value_or(0)));
-            parse_expression(p, m_data);
-        } while (p.accept(","));
+        do
+            parse_data_item(p, m_data);
+        while (p.accept(","));
     }
 
     std::vector<uint8_t> read_file(LineParser& p, const std::string& file)
@@ -295,7 +269,8 @@ private:
         auto lookup = [&](const std::string& name) -> std::optional<int64_t> {
             if (auto label = m_labels.find(name); label != m_labels.end()) {
                 const LabelPlace& place = label->second;
-                const int64_t base = place.section < 0 ? main_start : sub_addresses[static_cast<size_t>(place.section)] + 4;
+                const int64_t base =
+                    place.section < 0 ? main_start : sub_addresses[static_cast<size_t>(place.section)] + 4;
                 return base + static_cast<int64_t>(place.offset);
             }
             for (size_t i = 0; i < m_subs.size(); ++i)

@@ -14,13 +14,18 @@
 
 namespace basalt::tools {
 
+// The chunk tags of a payload, and the tag the compiler gives the final block.
+inline constexpr uint8_t kCodeChunkTag = 10;
+inline constexpr uint8_t kResourceChunkTag = 18;
+inline constexpr uint8_t kDefaultFinalTag = 30;
+
 enum class FixupKind : uint8_t {
     Relative, // a jump: the target minus the position just after the field
     Absolute, // a code address or a position used as a number
 };
 
 struct Fixup {
-    size_t offset = 0;  // of the u32 field within its buffer
+    size_t offset = 0; // of the u32 field within its buffer
     FixupKind kind = FixupKind::Absolute;
     std::string name;   // a label or subroutine; empty for a written-out position (@N)
     int64_t target = 0; // the position when name is empty
@@ -52,8 +57,7 @@ struct CodeBuffer {
     }
 
 private:
-    template <typename T>
-    void put(T v)
+    template <typename T> void put(T v)
     {
         uint8_t raw[sizeof(T)];
         std::memcpy(raw, &v, sizeof(T));

@@ -88,8 +88,7 @@ private:
         if (count > m_end - std::min(m_at, m_end))
             throw DecodeFailure{};
     }
-    template <typename T>
-    T read()
+    template <typename T> T read()
     {
         need(sizeof(T));
         T value;

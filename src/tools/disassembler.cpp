@@ -15,10 +15,6 @@ namespace {
 
 using namespace tools;
 
-constexpr uint8_t kCodeChunkTag = 10;
-constexpr uint8_t kResourceChunkTag = 18;
-constexpr uint8_t kDefaultFinalTag = 30;
-constexpr uint8_t kRawTextItem = 2;
 constexpr size_t kBytesPerLine = 16;
 
 struct Region {
@@ -228,45 +224,15 @@ private:
         Decoder decoder(m_payload, at, area.end, m_naming);
         std::string text;
         try {
-            const uint8_t separator = decoder.u8();
-            if (separator == kRawTextItem) {
-                const int16_t length = decoder.s16();
-                if (length < 0)
-                    return std::nullopt;
-                text = quote_string(decoder.bytes(static_cast<size_t>(length)));
-            } else {
-                text = print_expression(decoder);
-                if (separator != 0)
-                    text = "marker(" + std::to_string(separator) + ") " + text;
-                else if (text.starts_with("\"") || text.starts_with("expr") || text.starts_with("marker"))
-                    text = "expr " + text;
-            }
+            text = print_data_item(decoder);
         } catch (const DecodeFailure&) {
             return std::nullopt;
         }
         const size_t length = decoder.position() - at;
         // A data item is checked like a statement: as the .data line it is.
-        if (!reassembles_to(text, parse_data_line, m_payload, at, at + length, m_naming))
+        if (!reassembles_to(text, parse_data_item, m_payload, at, at + length, m_naming))
             return std::nullopt;
         return Unit{at, length, text};
-    }
-
-    static void parse_data_line(LineParser& p, CodeBuffer& c)
-    {
-        if (p.peek().type == TokenType::String && p.peek(1).type == TokenType::End) {
-            const std::string& text = p.next().text;
-            c.u8(kRawTextItem);
-            c.u16(static_cast<uint16_t>(text.size()));
-            c.bytes.insert(c.bytes.end(), text.begin(), text.end());
-            return;
-        }
-        auto separator = p.modifier("marker", 0, 255);
-        if (separator == kRawTextItem)
-            p.fail("separator 2 is the byte of text items");
-        if (!separator && p.accept("expr"))
-            separator = 0;
-        c.u8(static_cast<uint8_t>(separator.value_or(0)));
-        parse_expression(p, c);
     }
 
     void print_units(const std::vector<Unit>& units, const Region& region)

@@ -104,8 +104,7 @@ void emit_integer_literal(CodeBuffer& c, uint8_t literal_code, int64_t value)
     }
 }
 
-template <typename T>
-std::optional<T> parse_float_text(std::string_view text)
+template <typename T> std::optional<T> parse_float_text(std::string_view text)
 {
     T value{};
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -204,7 +203,8 @@ void parse_typed_literal(LineParser& p, CodeBuffer& c)
     struct Range {
         int64_t low, high;
     };
-    const Range ranges[] = {{0, 0}, {0, 255}, {-32768, 32767}, {INT32_MIN, INT32_MAX}, {0, 65535}, {INT32_MIN, INT32_MAX}};
+    const Range ranges[] = {
+        {0, 0}, {0, 255}, {-32768, 32767}, {INT32_MIN, INT32_MAX}, {0, 65535}, {INT32_MIN, INT32_MAX}};
     if (number < ranges[type].low || number > ranges[type].high)
         p.fail(std::to_string(number) + " does not fit a " + kind_text(type) + " literal");
     if (type == LitByte)
@@ -222,7 +222,8 @@ void parse_bits_literal(LineParser& p, CodeBuffer& c, bool wide)
     if (wide) {
         const Token& token = p.peek();
         std::optional<uint64_t> value;
-        if (token.type == TokenType::Number && token.text.size() > 2 && (token.text[1] == 'x' || token.text[1] == 'X')) {
+        if (token.type == TokenType::Number && token.text.size() > 2 &&
+            (token.text[1] == 'x' || token.text[1] == 'X')) {
             uint64_t v = 0;
             auto [end, error] = std::from_chars(token.text.data() + 2, token.text.data() + token.text.size(), v, 16);
             if (error == std::errc() && end == token.text.data() + token.text.size())
@@ -544,7 +545,7 @@ void parse_operand(LineParser& p, CodeBuffer& c)
         return;
     }
     if (token.type != TokenType::Identifier)
-        p.fail_expected("an operand");
+        p.fail_expected("an expression");
 
     if (p.is("(", 1)) {
         if (p.is("lit") || p.is("bits32") || p.is("bits64")) {
@@ -583,10 +584,22 @@ void parse_operand(LineParser& p, CodeBuffer& c)
         const size_t after = p.mark();
         p.reset(after - 1);
         switch (ref->prefix) {
-        case 'g': c.u8(required_operand("gvar").code); find_layout_item("gvar")->parse(p, c); return;
-        case 'l': c.u8(required_operand("lvar").code); find_layout_item("lvar")->parse(p, c); return;
-        case 'p': c.u8(required_operand("parameter").code); find_layout_item("parameter")->parse(p, c); return;
-        default: c.u8(required_operand("kind s16 subscripts").code); find_layout_item("element")->parse(p, c); return;
+        case 'g':
+            c.u8(required_operand("gvar").code);
+            find_layout_item("gvar")->parse(p, c);
+            return;
+        case 'l':
+            c.u8(required_operand("lvar").code);
+            find_layout_item("lvar")->parse(p, c);
+            return;
+        case 'p':
+            c.u8(required_operand("parameter").code);
+            find_layout_item("parameter")->parse(p, c);
+            return;
+        default:
+            c.u8(required_operand("kind s16 subscripts").code);
+            find_layout_item("element")->parse(p, c);
+            return;
         }
     }
 
@@ -612,7 +625,7 @@ void parse_operand(LineParser& p, CodeBuffer& c)
             return;
         }
     }
-    p.fail_expected("an operand");
+    p.fail_expected("an expression");
 }
 
 void parse_expression(LineParser& p, CodeBuffer& c)

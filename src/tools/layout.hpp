@@ -68,6 +68,12 @@ void parse_literal(LineParser& parser, CodeBuffer& code);
 std::string print_statement(Decoder& decoder);
 void parse_statement(LineParser& parser, CodeBuffer& code);
 
+// One DATA item: "text" alone is a raw text item (byte 2, u16 length, bytes);
+// anything else a separator byte (0, or marker(N); the word expr may precede)
+// and an expression.
+void parse_data_item(LineParser& parser, CodeBuffer& code);
+std::string print_data_item(Decoder& decoder);
+
 // Re-assembles printed text with `parse` and compares the result with
 // payload[begin, end), the bytes it was printed from, placed at `begin`.
 using ParseRoutine = void (*)(LineParser&, CodeBuffer&);

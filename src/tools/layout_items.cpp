@@ -100,10 +100,7 @@ void parse_u8(LineParser& p, CodeBuffer& c)
 void print_u16(Decoder& d, Words& w) { w.add(std::to_string(d.u16())); }
 void parse_u16(LineParser& p, CodeBuffer& c) { c.u16(static_cast<uint16_t>(p.integer(0, 65535, "a number"))); }
 void print_s16(Decoder& d, Words& w) { w.add(std::to_string(d.s16())); }
-void parse_s16(LineParser& p, CodeBuffer& c)
-{
-    c.u16(static_cast<uint16_t>(p.integer(-32768, 32767, "a number")));
-}
+void parse_s16(LineParser& p, CodeBuffer& c) { c.u16(static_cast<uint16_t>(p.integer(-32768, 32767, "a number"))); }
 void print_u32(Decoder& d, Words& w) { w.add(std::to_string(d.u32())); }
 void parse_u32(LineParser& p, CodeBuffer& c) { c.u32(static_cast<uint32_t>(p.integer(0, 0xFFFFFFFF, "a number"))); }
 
@@ -117,8 +114,9 @@ void print_scalar(Decoder& d, Words& w, char prefix)
 }
 void parse_scalar(LineParser& p, CodeBuffer& c, char prefix)
 {
-    const VarRef ref = expect_reference(p, std::string_view(&prefix, 1),
-                                        prefix == 'g' ? "a global variable (g.KIND.INDEX)" : "a local variable (l.KIND.INDEX)");
+    const VarRef ref =
+        expect_reference(p, std::string_view(&prefix, 1),
+                         prefix == 'g' ? "a global variable (g.KIND.INDEX)" : "a local variable (l.KIND.INDEX)");
     c.u8(ref.kind);
     c.u16(index16(p, ref.index));
 }
@@ -724,7 +722,10 @@ size_t parse_arguments(LineParser& p, CodeBuffer& c)
 }
 
 // The argument list whose count an earlier u8 item gave.
-void print_args(Decoder& d, Words& w) { w.add(arguments_text(d, static_cast<unsigned>(std::max<int64_t>(d.last_u8, 0)))); }
+void print_args(Decoder& d, Words& w)
+{
+    w.add(arguments_text(d, static_cast<unsigned>(std::max<int64_t>(d.last_u8, 0))));
+}
 void parse_args(LineParser& p, CodeBuffer& c)
 {
     const size_t at = p.mark();
@@ -1060,7 +1061,10 @@ void parse_variantref(LineParser& p, CodeBuffer& c)
 // take a slot and an expression, array elements (13-20, 22) a slot, subscripts
 // and an expression, code 21 a slot alone; 8, 10-12 and 23-28 nothing more.
 // Structures (29) and objects (30 and above) are not listed yet.
-bool is_bare_argument_code(uint8_t code) { return code == 8 || (code >= 10 && code <= 12) || (code >= 23 && code <= 28); }
+bool is_bare_argument_code(uint8_t code)
+{
+    return code == 8 || (code >= 10 && code <= 12) || (code >= 23 && code <= 28);
+}
 
 void print_argassign(Decoder& d, Words& w)
 {

@@ -132,10 +132,49 @@ bool reassembles_to(std::string_view text, ParseRoutine parse, const std::vector
     }
 }
 
-std::string Naming::jump(int64_t target) const
+void parse_data_item(LineParser& p, CodeBuffer& c)
 {
-    return (labels.count(target) ? "L" : "@") + std::to_string(target);
+    constexpr uint8_t kRawTextItem = 2;
+    if (p.peek().type == TokenType::String && (p.is(",", 1) || p.peek(1).type == TokenType::End)) {
+        const std::string& text = p.next().text;
+        if (text.size() > 32767)
+            p.fail("a DATA text item holds at most 32767 bytes");
+        c.u8(kRawTextItem);
+        c.u16(static_cast<uint16_t>(text.size()));
+        c.bytes.insert(c.bytes.end(), text.begin(), text.end());
+        return;
+    }
+    const size_t at = p.mark();
+    auto separator = p.modifier("marker", 0, 255);
+    if (separator == kRawTextItem) {
+        p.reset(at);
+        p.fail_expected("a separator other than 2 (the byte of text items)");
+    }
+    if (!separator && p.accept("expr"))
+        separator = 0;
+    c.u8(static_cast<uint8_t>(separator.value_or(0)));
+    parse_expression(p, c);
 }
+
+std::string print_data_item(Decoder& d)
+{
+    const uint8_t separator = d.u8();
+    if (separator == 2) {
+        const int16_t length = d.s16();
+        if (length < 0)
+            throw DecodeFailure{};
+        return quote_string(d.bytes(static_cast<size_t>(length)));
+    }
+    std::string text = print_expression(d);
+    if (separator != 0)
+        return "marker(" + std::to_string(separator) + ") " + text;
+    // A lone string would read as a text item, and the two words as modifiers.
+    if (text.starts_with("\"") || text.starts_with("expr") || text.starts_with("marker"))
+        return "expr " + text;
+    return text;
+}
+
+std::string Naming::jump(int64_t target) const { return (labels.count(target) ? "L" : "@") + std::to_string(target); }
 
 std::string Naming::address(int64_t address) const
 {

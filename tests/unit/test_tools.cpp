@@ -35,8 +35,7 @@ Bytes with_header(const Bytes& main)
     return payload;
 }
 
-template <typename T>
-Bytes raw(T value)
+template <typename T> Bytes raw(T value)
 {
     Bytes bytes(sizeof value);
     std::memcpy(bytes.data(), &value, sizeof value);
@@ -107,7 +106,8 @@ TEST(ToolsExpressions, EmitsPostfixTokens)
         {".expr MidStr(\"a\", 2, 1)", {6, 4, 2, 0, 1, 0, 'a', 11, 2, 1, 2, 11, 2, 1, 1, 11, 11}},
         {".expr Random()", {6, 36, 11, 11}},
         {".expr Random(6)", {6, 36, 0, 2, 1, 6, 11, 11}},
-        {".expr FormatStr(\"x\", 1, marker(5) 2)", {6, 104, 2, 0, 1, 0, 'x', 11, 0, 2, 1, 1, 11, 5, 2, 1, 2, 11, 11, 11}},
+        {".expr FormatStr(\"x\", 1, marker(5) 2)",
+         {6, 104, 2, 0, 1, 0, 'x', 11, 0, 2, 1, 1, 11, 5, 2, 1, 2, 11, 11, 11}},
         {".expr FormatStr(\"x\")", {6, 104, 2, 0, 1, 0, 'x', 11, 11, 11}},
         {".expr LowerBound(a.long.2, 1)", {6, 54, 3, 5, 2, 0, 2, 1, 1, 11, 11}},
         {".expr UpperBound(p.double.1, 1)", {6, 55, 12, 1, 7, 2, 1, 1, 11, 11}},
@@ -169,8 +169,7 @@ TEST(ToolsStatements, EncodeEveryOperandForm)
         {"dim g.long.3", {0, 0, 0, 1, 5, 3, 0}},
         {"dim static g.long.3", {0, 0, 1, 1, 5, 3, 0}},
         {"dim l.fixstr.2 * 10", {0, 0, 0, 1, 8, 2, 0, 2, 1, 10, 11}},
-        {"dim array long 2 (10, 1 to 5)",
-         {0, 0, 0, 3, 2, 1, 10, 11, 0, 0, 2, 1, 1, 11, 9, 2, 1, 5, 11, 11, 5, 2, 0}},
+        {"dim array long 2 (10, 1 to 5)", {0, 0, 0, 3, 2, 1, 10, 11, 0, 0, 2, 1, 1, 11, 9, 2, 1, 5, 11, 11, 5, 2, 0}},
         {"dim array fixstr 1 (3) * 8", {0, 0, 0, 3, 2, 1, 3, 11, 0, 11, 8, 1, 0, 2, 1, 8, 11}},
         {"dim scope(7) form(9)", {0, 0, 7, 9}},
         {"redim preserve long 2 (20)", {0, 56, 2, 1, 20, 11, 0, 11, 0, 5, 2, 0}},
@@ -178,11 +177,9 @@ TEST(ToolsStatements, EncodeEveryOperandForm)
         {"select 0, g.long.1", {0, 21, 0, 1, 5, 1, 0, 11}},
         {"case 1, 3 to 5, when 1, here\nhere:",
          {0, 22, 4, 2, 2, 1, 1, 11, 9, 2, 1, 3, 11, 0, 2, 1, 5, 11, 19, 2, 1, 1, 11, 0, 0, 0, 0}},
-        {"case count(1) form(8) 1 to marker(3) 2, here\nhere:",
-         {0, 22, 1, 8, 2, 1, 1, 11, 3, 2, 1, 2, 11, 0, 0, 0, 0}},
+        {"case count(1) form(8) 1 to marker(3) 2, here\nhere:", {0, 22, 1, 8, 2, 1, 1, 11, 3, 2, 1, 2, 11, 0, 0, 0, 0}},
         {"case , here\nhere:", {0, 22, 0, 0, 0, 0, 0}},
-        {"for g.long.0 = 1 to 10, here\nhere:",
-         {0, 7, 1, 5, 0, 0, 2, 1, 1, 11, 2, 1, 10, 11, 2, 1, 1, 11, 0, 0, 0, 0}},
+        {"for g.long.0 = 1 to 10, here\nhere:", {0, 7, 1, 5, 0, 0, 2, 1, 1, 11, 2, 1, 10, 11, 2, 1, 1, 11, 0, 0, 0, 0}},
         {"for l.byte.1 = 10 to 1 step -1, here\nhere:",
          {0, 7, 0, 1, 1, 0, 2, 1, 10, 11, 2, 1, 1, 11, 2, 1, 1, 73, 11, 0, 0, 0, 0}},
         {"ifnot 1 goto here\nhere:", {0, 4, 2, 1, 1, 11, 0, 0, 0, 0}},
@@ -199,11 +196,10 @@ TEST(ToolsStatements, EncodeEveryOperandForm)
         {"randomize 42", {0, 24, 0, 2, 1, 42, 11}},
         {"fill long 2 = 1, 2", {0, 66, 5, 2, 0, 0, 2, 1, 1, 11, 0, 2, 1, 2, 11, 11}},
         {"fill fixstr 1", {0, 66, 8, 1, 0}},
-        {"sort a.long.2(1), a.long.2(10), 0",
-         {0, 64, 5, 2, 0, 1, 2, 1, 1, 11, 5, 2, 0, 1, 2, 1, 10, 11, 2, 1, 0, 11}},
+        {"sort a.long.2(1), a.long.2(10), 0", {0, 64, 5, 2, 0, 1, 2, 1, 1, 11, 5, 2, 0, 1, 2, 1, 10, 11, 2, 1, 0, 11}},
         {"callat 100 (long 1, ref 18 2, ref variant 4 form(0), ref 30 1 form(3) (2), ref 14 param 0)",
-         {0,    52, 5, 2, 1, 100, 11, 5, 2, 1, 1, 11, 18, 2, 0, 9, 4, 0, 0,
-          30, 1, 0, 3, 1, 2,   1,  2, 11, 14, 0xFF, 0xFF, 0}},
+         {0, 52, 5, 2,  1, 100, 11, 5, 2, 1, 1, 11, 18, 2,    0,    9,
+          4, 0,  0, 30, 1, 0,   3,  1, 2, 1, 2, 11, 14, 0xFF, 0xFF, 0}},
         {"callvarargsat flag(3) 100 (1, \"a\")", {0, 53, 3, 2, 1, 100, 11, 0, 2, 1, 1, 11, 0, 2, 0, 1, 0, 'a', 11, 11}},
         {"playresource 3, 0", {0, 71, 3, 0, 2, 1, 0, 11}},
         {"letarg p.long.1 = 2", {12, 5, 1, 2, 1, 2, 11}},
@@ -224,7 +220,8 @@ TEST(ToolsLabels, JumpsAreRelativeToTheEndOfTheirField)
     // goto ahead: field at 7..10, ends at 11, target 17; goto top: ends at 17, target 5.
     EXPECT_EQ(main_code("top:\n    goto ahead\n    goto top\nahead: end"),
               Bytes({0, 5, 6, 0, 0, 0, 0, 5, 0xF4, 0xFF, 0xFF, 0xFF, 34}));
-    EXPECT_EQ(main_code("goto @5\ngoto @17\n.jump @0"), Bytes({0, 5, 0xFA, 0xFF, 0xFF, 0xFF, 0, 5, 0, 0, 0, 0, 0xEB, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(main_code("goto @5\ngoto @17\n.jump @0"),
+              Bytes({0, 5, 0xFA, 0xFF, 0xFF, 0xFF, 0, 5, 0, 0, 0, 0, 0xEB, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST(ToolsLabels, SubroutineAddressesPointAtTheLengthField)
@@ -244,12 +241,12 @@ back:
     let g.long.0 = First
 )");
     const Bytes expected = {
-        10, 5,  0,  0,  0, 11,                                         // First at address 1
-        10, 18, 0,  0,  0, 0, 3, 0, 1, 0, 0, 0, 0, 5, 0, 0, 0, 0, 11, // Second at address 7
-        30, 4,  0,  0,  0,                                             // no DATA
-        0,  3,  1,  7,  0, 0, 0, 5, 2, 1, 1, 11,                       // call Second (long 1)
-        0,  52, 0,  2,  3, 7, 0, 0, 0, 11,                             // callat Second
-        1,  5,  0,  0,  2, 3, 1, 0, 0, 0, 11,                          // First as a number
+        10, 5,  0, 0, 0, 11,                                            // First at address 1
+        10, 18, 0, 0, 0, 0,  3, 0, 1, 0,  0,  0,  0, 5, 0, 0, 0, 0, 11, // Second at address 7
+        30, 4,  0, 0, 0,                                                // no DATA
+        0,  3,  1, 7, 0, 0,  0, 5, 2, 1,  1,  11,                       // call Second (long 1)
+        0,  52, 0, 2, 3, 7,  0, 0, 0, 11,                               // callat Second
+        1,  5,  0, 0, 2, 3,  1, 0, 0, 0,  11,                           // First as a number
     };
     EXPECT_EQ(payload, expected);
 }
@@ -272,13 +269,13 @@ TEST(ToolsLayout, SectionsFollowTheLoaderOrderWhateverTheSourceOrder)
 )",
                                    dir);
     const Bytes expected = {
-        10, 5,  0, 0,   0,   11,                                       // the subroutine
-        18, 2,  0, 0,   0,   0x52, 0x49,                               // resource 0, inline
-        18, 3,  0, 0,   0,   'W',  'A', 'V',                           // resource 1, from the file
-        31, 21, 0, 0,   0,                                             // final block, 17 DATA bytes
-        2,  2,  0, '1', '2', 0,    2,   1,   3,   11, 7, 2, 0, 1, 0, 'x', 11, // DATA
-        0,  2,  2, 1,   1,   11,   0,                                  // print 1
-        0,  71, 1, 0,   2,   1,    0,   11,                            // playresource File, 0
+        10, 5,  0, 0,   0,   11,                                             // the subroutine
+        18, 2,  0, 0,   0,   0x52, 0x49,                                     // resource 0, inline
+        18, 3,  0, 0,   0,   'W',  'A',  'V',                                // resource 1, from the file
+        31, 21, 0, 0,   0,                                                   // final block, 17 DATA bytes
+        2,  2,  0, '1', '2', 0,    2,    1,   3, 11, 7, 2, 0, 1, 0, 'x', 11, // DATA
+        0,  2,  2, 1,   1,   11,   0,                                        // print 1
+        0,  71, 1, 0,   2,   1,    0,    11,                                 // playresource File, 0
     };
     EXPECT_EQ(payload, expected);
     EXPECT_EQ(assemble_text(""), Bytes({30, 4, 0, 0, 0}));
@@ -290,7 +287,7 @@ TEST(ToolsLayout, SectionsFollowTheLoaderOrderWhateverTheSourceOrder)
 TEST(ToolsErrors, NameTheLineAndWhatWasExpected)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"print 1\nlet g.long.0 = to", "2: expected an operand after '=', found 'to'"},
+        {"print 1\nlet g.long.0 = to", "2: expected an expression after '=', found 'to'"},
         {"frobnicate 1", "1: unknown statement 'frobnicate'"},
         {"\n\ngoto nowhere", "3: unknown label or subroutine 'nowhere'"},
         {".end", "1: '.end' without an open '.sub'"},
@@ -309,7 +306,8 @@ TEST(ToolsErrors, NameTheLineAndWhatWasExpected)
         {".raw hex \"01\"\nprint 1", "1: '.raw' gives the whole payload and cannot be combined with code"},
         {"let g.long.0 = ?", "1: unexpected character '?'"},
         {".expr Length(1, 2)", "1: expected ')' after '1', found ','"},
-        {".expr UserFunctionCall(5 2 @1 (long 1))", "1: expected 2 arguments, as the count says, after '@1', found '('"},
+        {".expr UserFunctionCall(5 2 @1 (long 1))",
+         "1: expected 2 arguments, as the count says, after '@1', found '('"},
     };
     for (const auto& [source, message] : cases) {
         SCOPED_TRACE(source);
@@ -389,7 +387,8 @@ TEST(ToolsRoundTrip, VariedProgramListsReadablyAndReassemblesIdentically)
          {"    result p.long.0 * 2\n", "    let g.long.3 = g.long.3 + g.long.0 * (g.long.0 - 1) \\ 2\n",
           "    case 0, when g.long.3 > 100, 4 to 6, L", ".data \"abc\"\n", ".data 3.5\n",
           ".resource R0 hex \"00FF10\"\n", "    write [ 1 2 ]\n", "    dim array double 1 (10, 1 to 3)\n",
-          "    dim l.string.0\n", "    print Random(6) + Length(LeftStr(\"abc\", 2)) + Choose(1, -2.5, lit(3, word));\n"})
+          "    dim l.string.0\n",
+          "    print Random(6) + Length(LeftStr(\"abc\", 2)) + Choose(1, -2.5, lit(3, word));\n"})
         EXPECT_NE(listing.find(line), std::string::npos) << "missing: " << line << "\nlisting:\n" << listing;
 }
 
@@ -403,11 +402,10 @@ public:
 
     std::string expression(int depth)
     {
-        static const char* const kOperands[] = {"7",          "40000",       "1.5",          "g.long.2",
-                                                "l.double.1", "\"s\\x01\"", "p.long.1",     "Random()",
-                                                "lit(-3, short)", "p.string.0"};
-        static const char* const kBinary[] = {"+", "-", "*", "/", "^", "mod", "\\", "and", "or", "xor",
-                                              "=", "<>", "<", ">", "<=", ">=", "shl", "shr", "modinv", "charat"};
+        static const char* const kOperands[] = {"7",          "40000",    "1.5",      "g.long.2",       "l.double.1",
+                                                "\"s\\x01\"", "p.long.1", "Random()", "lit(-3, short)", "p.string.0"};
+        static const char* const kBinary[] = {"+", "-",  "*", "/", "^",  "mod", "\\",  "and", "or",     "xor",
+                                              "=", "<>", "<", ">", "<=", ">=",  "shl", "shr", "modinv", "charat"};
         if (depth <= 0 || pick(0, 3) == 0) {
             switch (pick(0, 12)) {
             case 0: return "a.long.2(" + expression(depth - 1) + ", 1)";
@@ -420,7 +418,8 @@ public:
         case 0: return "-" + expression(depth - 1);
         case 1: return "not " + expression(depth - 1);
         case 2: return "(" + expression(depth - 1) + ")";
-        default: return expression(depth - 1) + " " + kBinary[pick(0, std::size(kBinary) - 1)] + " " + expression(depth - 1);
+        default:
+            return expression(depth - 1) + " " + kBinary[pick(0, std::size(kBinary) - 1)] + " " + expression(depth - 1);
         }
     }
 
@@ -431,8 +430,14 @@ public:
             switch (pick(0, 3)) {
             case 0: source += "let g.long.1 = " + expression(4) + "\n"; break;
             case 1: source += "ifnot " + expression(3) + " goto top\n"; break;
-            case 2: source += "case " + expression(2) + ", when " + expression(2) + ", " + expression(1) + " to " + expression(1) + ", top\n"; break;
-            default: source += "for l.long.0 = " + expression(2) + " to " + expression(2) + " step " + expression(1) + ", top\n"; break;
+            case 2:
+                source += "case " + expression(2) + ", when " + expression(2) + ", " + expression(1) + " to " +
+                          expression(1) + ", top\n";
+                break;
+            default:
+                source +=
+                    "for l.long.0 = " + expression(2) + " to " + expression(2) + " step " + expression(1) + ", top\n";
+                break;
             }
         }
         return source;
@@ -491,7 +496,8 @@ TEST(ToolsRoundTrip, ListsOddStreamsInTheirExactForms)
 
 TEST(ToolsRoundTrip, BrokenChunkStructureIsListedWhole)
 {
-    for (const Bytes& payload : {Bytes{}, Bytes{30, 4, 0}, Bytes{10, 2, 0, 0, 0, 30, 4, 0, 0, 0}, Bytes{30, 9, 0, 0, 0}}) {
+    for (const Bytes& payload :
+         {Bytes{}, Bytes{30, 4, 0}, Bytes{10, 2, 0, 0, 0, 30, 4, 0, 0, 0}, Bytes{30, 9, 0, 0, 0}}) {
         EXPECT_EQ(disassemble(payload).find(".main"), std::string::npos);
         expect_round_trip(payload);
     }
@@ -553,9 +559,9 @@ public:
 private:
     uint8_t next_byte()
     {
-        static constexpr uint8_t kCommon[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 11, 11, 11, 12, 13, 14, 15,
-                                              17, 19, 21, 22, 24, 27, 28, 33, 34, 37, 42, 50, 53, 54, 55, 56, 58, 60,
-                                              66, 73, 75, 36, 104, 54, 93, 107, 255};
+        static constexpr uint8_t kCommon[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11,  11, 11, 11,  12,
+                                              13, 14, 15, 17, 19, 21, 22, 24, 27, 28, 33,  34, 37, 42,  50,
+                                              53, 54, 55, 56, 58, 60, 66, 73, 75, 36, 104, 54, 93, 107, 255};
         switch (pick(0, 3)) {
         case 0: return static_cast<uint8_t>(pick(0, 255));
         case 1: return static_cast<uint8_t>(pick(0, 12));
