@@ -75,6 +75,16 @@ bool CompiledExpressions::compile(const CodeStream& code, size_t position)
             operations.push_back({token == 1 ? CompiledOperation::GlobalNumber : CompiledOperation::LocalNumber, kind,
                                   static_cast<uint32_t>(index), 0});
             ++depth;
+        } else if (token == 12) {
+            if (!need(2))
+                return false;
+            const uint8_t type = bytes[pos];
+            const uint8_t number = bytes[pos + 1];
+            pos += 2;
+            if (!is_numeric_kind(type))
+                return false;
+            operations.push_back({CompiledOperation::Parameter, type, number, 0});
+            ++depth;
         } else if (token == 2) {
             if (!need(1))
                 return false;
@@ -118,6 +128,27 @@ bool CompiledExpressions::compile(const CodeStream& code, size_t position)
     return true;
 }
 
+namespace {
+
+// A numeric parameter of the running call, converted for its type.
+double parameter_value(RuntimeState& state, uint8_t type, uint32_t number)
+{
+    if (state.call_depth <= 0) [[unlikely]]
+        throw RuntimeError("parameter " + std::to_string(number) + " read outside a subroutine or function");
+    const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + number;
+    const double value = slot < state.param_values.size() ? state.param_values[slot] : 0;
+    switch (type) {
+    case KindByte: return round32(value) & 0xFF;
+    case KindShort: return static_cast<int16_t>(round32(value));
+    case KindWord: return round32(value) & 0xFFFF;
+    case KindInteger:
+    case KindLong: return round32(value);
+    default: return value;
+    }
+}
+
+}
+
 double run_compiled(Interpreter& interpreter, const CompiledOperation* operations, size_t count)
 {
     RuntimeState& state = interpreter.state();
@@ -131,6 +162,9 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
         case CompiledOperation::LocalNumber:
             *++top = load_at(state.current_frame().numbers[op->kind], op->kind,
                              static_cast<size_t>(op->index) * kKindWidth[op->kind]);
+            break;
+        case CompiledOperation::Parameter:
+            *++top = parameter_value(state, op->kind, op->index);
             break;
         case CompiledOperation::Constant:
             *++top = op->value;

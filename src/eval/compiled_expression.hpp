@@ -17,10 +17,10 @@ class Interpreter;
 struct RuntimeState;
 
 struct CompiledOperation {
-    enum Code : uint8_t { GlobalNumber, LocalNumber, Constant, Operator };
+    enum Code : uint8_t { GlobalNumber, LocalNumber, Parameter, Constant, Operator };
     Code code;
-    uint8_t kind;   // VarKind of a variable, token of an operator
-    uint32_t index; // variable index
+    uint8_t kind;   // VarKind of a variable or parameter, token of an operator
+    uint32_t index; // variable index, parameter number
     double value;   // constant
 };
 

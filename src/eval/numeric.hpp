@@ -18,7 +18,10 @@ inline int32_t round32(double x)
 {
     if (!(x >= -2147483648.5 && x < 2147483647.5)) [[unlikely]]
         raise_out_of_range(x);
-    return static_cast<int32_t>(std::nearbyint(x));
+    // Adding and taking away 1.5 × 2^52 leaves x rounded to an integer in the
+    // default rounding mode (to nearest, ties to even), without a library call.
+    constexpr double kShift = 6755399441055744.0;
+    return static_cast<int32_t>((x + kShift) - kShift);
 }
 
 // Drop the fraction, toward zero.
