@@ -12,36 +12,18 @@ namespace basalt {
 
 namespace {
 
-void push_scalar(Interpreter& interpreter, EvalStacks& stacks, uint8_t kind, int16_t index,
-                 const std::array<ByteStore, 8>& numbers, const std::vector<std::string>& strings,
-                 const std::vector<TFixString>& fixed, const std::vector<Variant>* variants)
+void push_scalar(Interpreter& interpreter, EvalStacks& stacks, uint8_t kind, int16_t index, ScalarStores stores)
 {
-    if (is_numeric_kind(kind)) {
-        stacks.push_number(load_at(numbers[kind], kind, value_position(index, kind)));
-        return;
-    }
-    if (index < 0) [[unlikely]]
-        raise_negative_index(index);
-    const size_t at = static_cast<size_t>(index);
     switch (kind) {
-    case KindString:
-        if (at >= strings.size()) [[unlikely]]
-            raise_missing_item("string variable", index);
-        stacks.push_string(strings[at]);
-        break;
-    case KindFixedString:
-        if (at >= fixed.size()) [[unlikely]]
-            raise_missing_item("fixed-length string variable", index);
-        read_fixed(fixed[at], stacks.push_string_slot());
-        break;
+    case KindString: stacks.push_string(stores.string_at(index)); break;
+    case KindFixedString: read_fixed(stores.fixed_at(index), stacks.push_string_slot()); break;
     case KindVariant:
-        if (!variants) // locals have no variants
-            break;
-        if (at >= variants->size()) [[unlikely]]
-            raise_missing_item("variant variable", index);
-        push_variant(interpreter, stacks, (*variants)[at]);
+        if (stores.variants)
+            push_variant(interpreter, stacks, stores.variant_at(index));
         break;
     default:
+        if (is_numeric_kind(kind))
+            stacks.push_number(load_at(stores.numbers[kind], kind, value_position(index, kind)));
         break; // kinds without storage push nothing
     }
 }
@@ -68,9 +50,7 @@ void token_global_variable(Interpreter& interpreter, EvalStacks& stacks)
     CodeStream& code = interpreter.code();
     const uint8_t kind = code.read_u8();
     const int16_t index = code.read_s16();
-    RuntimeState& state = interpreter.state();
-    push_scalar(interpreter, stacks, kind, index, state.number_vars, state.string_vars, state.fixed_string_vars,
-                &state.variants);
+    push_scalar(interpreter, stacks, kind, index, ScalarStores::globals(interpreter.state()));
 }
 
 void token_local_variable(Interpreter& interpreter, EvalStacks& stacks)
@@ -78,8 +58,7 @@ void token_local_variable(Interpreter& interpreter, EvalStacks& stacks)
     CodeStream& code = interpreter.code();
     const uint8_t kind = code.read_u8();
     const int16_t index = code.read_s16();
-    Frame& frame = interpreter.state().current_frame();
-    push_scalar(interpreter, stacks, kind, index, frame.numbers, frame.strings, frame.fixed_strings, nullptr);
+    push_scalar(interpreter, stacks, kind, index, ScalarStores::locals(interpreter.state().current_frame()));
 }
 
 void token_literal(Interpreter& interpreter, EvalStacks& stacks)
@@ -135,9 +114,7 @@ void token_parameter(Interpreter& interpreter, EvalStacks& stacks)
     case KindDouble: stacks.push_number(value); break;
     case KindVariant: {
         const uint16_t index = parameter_reference(state, number).index;
-        if (index >= state.variants.size()) [[unlikely]]
-            raise_missing_item("variant variable", index);
-        push_variant(interpreter, stacks, state.variants[index]);
+        push_variant(interpreter, stacks, ScalarStores::globals(state).variant_at(index));
         break;
     }
     case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 22: {

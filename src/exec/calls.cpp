@@ -302,12 +302,11 @@ bool assign_argument(Interpreter& interpreter)
     } else if (code_byte == KindVariant) {
         const uint16_t index = state.param_kinds[slot].index;
         const uint8_t kind = interpreter.evaluate_last();
-        if (index >= state.variants.size()) [[unlikely]]
-            throw RuntimeError("variant " + std::to_string(index) + " passed by reference does not exist");
+        Variant& variant = ScalarStores::globals(state).variant_at(index);
         if (kind == String)
-            assign_variant_string(state.variants[index], state.last_string);
+            assign_variant_string(variant, state.last_string);
         else
-            assign_variant_number(state.variants[index], state.last_number);
+            assign_variant_number(variant, state.last_number);
     } else if ((code_byte >= 13 && code_byte <= 20) || code_byte == 22) {
         const uint8_t kind = static_cast<uint8_t>(code_byte - 13);
         const size_t position = element_position(interpreter, kind, state.param_kinds[slot].index);

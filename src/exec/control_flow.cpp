@@ -24,9 +24,7 @@ LoopVariable locate_loop_variable(RuntimeState& state, uint8_t scope, uint8_t ki
         variable.store = scope == 1 ? &state.number_vars[kind] : &state.current_frame().numbers[kind];
         variable.position = static_cast<size_t>(index) * kKindWidth[kind];
     } else if (kind == KindVariant && scope == 1) {
-        if (index >= state.variants.size()) [[unlikely]]
-            raise_missing_item("variant variable", index);
-        variable.variant = &state.variants[index];
+        variable.variant = &ScalarStores::globals(state).variant_at(index);
     }
     return variable;
 }

@@ -31,39 +31,22 @@ constexpr StatementRow kOpcodes[] = {
 
 // Stores the value just evaluated into a scalar of one of the stores, by the
 // kind of the variable: numbers are converted, strings stored as they are.
-void store_scalar(RuntimeState& state, uint8_t kind, int16_t index, std::array<ByteStore, 8>& numbers,
-                  std::vector<std::string>& strings, std::vector<TFixString>& fixed, std::vector<Variant>* variants,
-                  uint8_t value_kind)
+void store_scalar(RuntimeState& state, uint8_t kind, int16_t index, ScalarStores stores, uint8_t value_kind)
 {
-    if (is_numeric_kind(kind)) {
-        store_at(numbers[kind], kind, value_position(index, kind), state.last_number);
-        return;
-    }
-    if (index < 0) [[unlikely]]
-        raise_negative_index(index);
-    const size_t at = static_cast<size_t>(index);
     switch (kind) {
-    case KindString:
-        if (at >= strings.size()) [[unlikely]]
-            raise_missing_item("string variable", index);
-        strings[at] = state.last_string;
-        break;
-    case KindFixedString:
-        if (at >= fixed.size()) [[unlikely]]
-            raise_missing_item("fixed-length string variable", index);
-        store_fixed(fixed[at], state.last_string);
-        break;
+    case KindString: stores.string_at(index) = state.last_string; break;
+    case KindFixedString: store_fixed(stores.fixed_at(index), state.last_string); break;
     case KindVariant:
-        if (!variants)
+        if (!stores.variants)
             break;
-        if (at >= variants->size()) [[unlikely]]
-            raise_missing_item("variant variable", index);
         if (value_kind == String)
-            assign_variant_string((*variants)[at], state.last_string);
+            assign_variant_string(stores.variant_at(index), state.last_string);
         else
-            assign_variant_number((*variants)[at], state.last_number);
+            assign_variant_number(stores.variant_at(index), state.last_number);
         break;
     default:
+        if (is_numeric_kind(kind))
+            store_at(stores.numbers[kind], kind, value_position(index, kind), state.last_number);
         break;
     }
 }
@@ -79,8 +62,7 @@ bool assign_global(Interpreter& interpreter)
     const int16_t index = code.read_s16();
     const uint8_t value_kind = interpreter.evaluate_last();
     RuntimeState& state = interpreter.state();
-    store_scalar(state, kind, index, state.number_vars, state.string_vars, state.fixed_string_vars, &state.variants,
-                 value_kind);
+    store_scalar(state, kind, index, ScalarStores::globals(state), value_kind);
     return false;
 }
 
@@ -91,8 +73,7 @@ bool assign_local(Interpreter& interpreter)
     const int16_t index = code.read_s16();
     const uint8_t value_kind = interpreter.evaluate_last();
     RuntimeState& state = interpreter.state();
-    Frame& frame = state.current_frame();
-    store_scalar(state, kind, index, frame.numbers, frame.strings, frame.fixed_strings, nullptr, value_kind);
+    store_scalar(state, kind, index, ScalarStores::locals(state.current_frame()), value_kind);
     return false;
 }
 

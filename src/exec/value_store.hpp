@@ -74,6 +74,35 @@ inline void store_at(ByteStore& store, uint8_t kind, size_t position, double x)
     }
 }
 
+// The scalar stores of one scope: the globals, or the locals of the running
+// call's frame (which have no variants).
+struct ScalarStores {
+    std::array<ByteStore, 8>& numbers;
+    std::vector<std::string>& strings;
+    std::vector<TFixString>& fixed;
+    std::vector<Variant>* variants;
+
+    static ScalarStores globals(RuntimeState& state)
+    {
+        return {state.number_vars, state.string_vars, state.fixed_string_vars, &state.variants};
+    }
+    static ScalarStores locals(Frame& frame) { return {frame.numbers, frame.strings, frame.fixed_strings, nullptr}; }
+
+    // The item of a list store; a variable never declared is a run-time error.
+    template <typename Item>
+    static Item& item(std::vector<Item>& list, long index, const char* what)
+    {
+        if (index < 0) [[unlikely]]
+            raise_negative_index(index);
+        if (static_cast<size_t>(index) >= list.size()) [[unlikely]]
+            raise_missing_item(what, index);
+        return list[static_cast<size_t>(index)];
+    }
+    std::string& string_at(long index) { return item(strings, index, "string variable"); }
+    TFixString& fixed_at(long index) { return item(fixed, index, "fixed-length string variable"); }
+    Variant& variant_at(long index) { return item(*variants, index, "variant variable"); }
+};
+
 // Stores by the running value's kind: the numeric kinds take the number, the
 // string kinds the string, the Variant either.
 void store_fixed(TFixString& target, const std::string& text);
