@@ -17,32 +17,62 @@ class Interpreter;
 struct RuntimeState;
 
 struct CompiledOperation {
-    enum Code : uint8_t { GlobalNumber, LocalNumber, Parameter, Constant, Operator };
+    enum Code : uint8_t {
+        // Operands: push one number.
+        GlobalByte, GlobalShort, GlobalInteger, GlobalWord, GlobalSingle, GlobalDouble, // at a byte offset
+        LocalNumber,  // kind, byte offset in the running frame
+        Parameter,    // kind, parameter number
+        Constant,     // value
+        // Operators on the two top numbers, or on the top number and a constant
+        // operand that followed it in the code.
+        Add, Subtract, Multiply, Divide, Equal, NotEqual, Greater, Less, GreaterOrEqual, LessOrEqual,
+        AddConstant, SubtractConstant, MultiplyConstant, DivideConstant,
+        Negate,
+        OtherOperator, // token: the rarer operators, through the general handlers
+    };
     Code code;
-    uint8_t kind;   // VarKind of a variable or parameter, token of an operator
-    uint32_t index; // variable index, parameter number
-    double value;   // constant
+    uint8_t kind;    // VarKind of a local or parameter, token of another operator
+    uint32_t offset; // byte offset of a variable, parameter number
+    double value;    // constant
+};
+
+// A compiled expression: where its operations are and where its code ends.
+struct CompiledExpression {
+    uint32_t first;
+    uint32_t count;
+    uint32_t end;
 };
 
 class CompiledExpressions {
 public:
     // The compiled form of the expression at a position, compiling it on first
     // use; null when it has to be evaluated by the general path.
-    const CompiledOperation* find(const CodeStream& code, size_t position, size_t& count, size_t& end);
+    const CompiledExpression* find(const CodeStream& code, size_t position)
+    {
+        if (position < m_index.size()) [[likely]] {
+            const int32_t slot = m_index[position];
+            if (slot >= 0)
+                return &m_entries[static_cast<size_t>(slot)];
+            if (slot == kNotCompilable)
+                return nullptr;
+        }
+        return find_slow(code, position);
+    }
+
+    const CompiledOperation* operations(const CompiledExpression& expression) const
+    {
+        return m_operations.data() + expression.first;
+    }
 
 private:
-    struct Entry {
-        uint32_t first;
-        uint32_t count;
-        uint32_t end;
-    };
     static constexpr int32_t kUnknown = -1;
     static constexpr int32_t kNotCompilable = -2;
 
+    const CompiledExpression* find_slow(const CodeStream& code, size_t position);
     bool compile(const CodeStream& code, size_t position);
 
     std::vector<int32_t> m_index; // per code position: entry number or a marker
-    std::vector<Entry> m_entries;
+    std::vector<CompiledExpression> m_entries;
     std::vector<CompiledOperation> m_operations;
 };
 

@@ -80,11 +80,9 @@ inline T read_at(CodeStream& code, const uint8_t* bytes, size_t size, size_t& po
 
 uint8_t Interpreter::evaluate(double& number, std::string& text)
 {
-    size_t compiled_count, compiled_end;
-    if (const CompiledOperation* operations = m_compiled.find(m_state.code, m_state.code.position(), compiled_count,
-                                                              compiled_end)) {
-        number = run_compiled(*this, operations, compiled_count);
-        m_state.code.seek(compiled_end);
+    if (const CompiledExpression* compiled = m_compiled.find(m_state.code, m_state.code.position())) {
+        number = run_compiled(*this, m_compiled.operations(*compiled), compiled->count);
+        m_state.code.seek(compiled->end);
         return Number;
     }
 

@@ -88,15 +88,12 @@ bool for_loop(Interpreter& interpreter)
     return false;
 }
 
-bool next_loop(Interpreter& interpreter)
+bool step_loop(RuntimeState& state)
 {
-    CodeStream& code = interpreter.code();
-    RuntimeState& state = interpreter.state();
     if (state.for_top == 0) [[unlikely]]
         throw RuntimeError("NEXT without FOR");
     const ForRecord& record = state.for_stack[state.for_top - 1];
     state.last_number = record.step;
-    const uint32_t offset = code.read_u32();
 
     // Add the step in the variable's own width: integers wrap, floats round to
     // their precision. The value read back is the loop value.
@@ -128,12 +125,19 @@ bool next_loop(Interpreter& interpreter)
         value = variant_number(*variable.variant, state.decimal_separator);
     }
 
-    if ((record.step < 0 && value >= record.limit) || (record.step > 0 && value <= record.limit)) {
-        code.seek_relative(offset);
-        return false;
-    }
+    if ((record.step < 0 && value >= record.limit) || (record.step > 0 && value <= record.limit))
+        return true;
     --state.for_top;
     --state.for_depth;
+    return false;
+}
+
+bool next_loop(Interpreter& interpreter)
+{
+    CodeStream& code = interpreter.code();
+    const uint32_t offset = code.read_u32();
+    if (step_loop(interpreter.state()))
+        code.seek_relative(offset);
     return false;
 }
 

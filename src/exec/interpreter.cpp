@@ -1,6 +1,8 @@
 #include "exec/interpreter.hpp"
 
+#include "exec/statement_handlers.hpp"
 #include "exec/statement_table.hpp"
+#include "exec/value_store.hpp"
 
 #include <array>
 #include <pthread.h>
@@ -108,7 +110,9 @@ void Interpreter::run()
             trace_statement(position);
         // The statement group is dispatched here rather than through its own
         // handler: it holds most statements.
-        if (opcode == 0) {
+        if (const CompiledStatement* compiled = m_statements.find(code, position, m_compiled)) {
+            run_compiled_statement(*compiled);
+        } else if (opcode == 0) {
             if (StatementHandler handler = group[code.read_u8()])
                 if (handler(*this))
                     return;
@@ -120,6 +124,32 @@ void Interpreter::run()
         if (code.at_end())
             return;
         opcode = code.read_u8();
+    }
+}
+
+void Interpreter::run_compiled_statement(const CompiledStatement& statement)
+{
+    if (statement.code == CompiledStatement::Next) {
+        m_state.code.seek(step_loop(m_state) ? statement.target : statement.next);
+        return;
+    }
+    const CompiledExpression& expression = statement.expression;
+    const double value = run_compiled(*this, m_compiled.operations(expression), expression.count);
+    m_state.last_number = value;
+    switch (statement.code) {
+    case CompiledStatement::AssignGlobal:
+        store_at(m_state.number_vars[statement.kind], statement.kind, statement.offset, value);
+        m_state.code.seek(statement.next);
+        break;
+    case CompiledStatement::AssignLocal:
+        store_at(m_state.current_frame().numbers[statement.kind], statement.kind, statement.offset, value);
+        m_state.code.seek(statement.next);
+        break;
+    case CompiledStatement::JumpIfZero:
+        m_state.code.seek(value == 0.0 ? statement.target : statement.next);
+        break;
+    case CompiledStatement::Next:
+        break;
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "eval/compiled_expression.hpp"
+#include "exec/compiled_statements.hpp"
 #include "loader/runtime_state.hpp"
 
 #include <cstdint>
@@ -89,6 +90,7 @@ public:
 
 private:
     void trace_statement(size_t position);
+    void run_compiled_statement(const CompiledStatement&);
     [[noreturn]] void stack_overflow();
     void find_stack_floor();
     EvalStacks& acquire_stacks();
@@ -101,6 +103,7 @@ private:
     std::vector<std::unique_ptr<EvalStacks>> m_stack_pool;
     size_t m_eval_depth = 0;
     CompiledExpressions m_compiled;
+    CompiledStatements m_statements;
     const char* m_stack_floor = nullptr;
 
     friend class EvalDepthGuard;

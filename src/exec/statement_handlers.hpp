@@ -18,6 +18,9 @@ bool conditional_jump(Interpreter&);
 bool go_to(Interpreter&);
 bool for_loop(Interpreter&);
 bool next_loop(Interpreter&);
+// Steps the innermost FOR loop: adds the step to its variable and tells whether
+// the loop runs again; a loop that ends drops its record.
+bool step_loop(RuntimeState&);
 bool exit_for(Interpreter&);
 bool gosub(Interpreter&);
 bool return_from_gosub(Interpreter&);

@@ -14,6 +14,8 @@ void raise_missing_item(const char* store, long index)
     throw RuntimeError(std::string(store) + " " + std::to_string(index) + " does not exist (never declared)");
 }
 
+void grow_store(ByteStore& store, size_t size) { store.resize(size); }
+
 void raise_single_overflow(double x) { raise_float_fault(x, 0, HUGE_VAL, "conversion to Single"); }
 
 void store_fixed(TFixString& target, const std::string& text)

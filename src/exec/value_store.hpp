@@ -24,7 +24,7 @@ inline size_t value_position(long index, uint8_t kind)
 
 // The value at a byte position of a numeric store, widened to a double. A read
 // past the end of the store gives 0.
-inline double load_at(const ByteStore& store, uint8_t kind, size_t position)
+[[gnu::always_inline]] inline double load_at(const ByteStore& store, uint8_t kind, size_t position)
 {
     if (position + kKindWidth[kind] > store.size()) [[unlikely]]
         return 0;
@@ -42,12 +42,14 @@ inline double load_at(const ByteStore& store, uint8_t kind, size_t position)
 }
 
 [[noreturn]] void raise_single_overflow(double x);
+// Out of line so that the stores stay small enough to inline.
+[[gnu::noinline]] void grow_store(ByteStore& store, size_t size);
 
 template <typename T>
 inline void put(ByteStore& store, size_t position, T value)
 {
     if (position + sizeof(T) > store.size()) [[unlikely]]
-        store.resize(position + sizeof(T));
+        grow_store(store, position + sizeof(T));
     std::memcpy(store.data() + position, &value, sizeof(T)); // little-endian host
 }
 
@@ -55,7 +57,7 @@ inline void put(ByteStore& store, size_t position, T value)
 // the integer kinds, single precision for Single. A write past the end extends
 // the store with zeros. Each kind writes with its own width so that the next
 // read of the value is served straight from the store buffer.
-inline void store_at(ByteStore& store, uint8_t kind, size_t position, double x)
+[[gnu::always_inline]] inline void store_at(ByteStore& store, uint8_t kind, size_t position, double x)
 {
     switch (kind) {
     case KindByte: put(store, position, static_cast<uint8_t>(trunc32(x))); break;

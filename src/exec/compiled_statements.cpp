@@ -1,0 +1,94 @@
+#include "exec/compiled_statements.hpp"
+
+#include "loader/code_stream.hpp"
+#include "loader/runtime_state.hpp"
+
+#include <cstring>
+
+namespace basalt {
+
+const CompiledStatement* CompiledStatements::find_slow(const CodeStream& code, size_t position,
+                                                       CompiledExpressions& expressions)
+{
+    if (m_index.size() != code.size()) {
+        m_index.assign(code.size(), kUnknown);
+        m_entries.clear();
+        // Entries are found by index, so the vector may grow freely; reserve
+        // keeps the common case from copying.
+        m_entries.reserve(64);
+    }
+    if (position >= m_index.size())
+        return nullptr;
+    CompiledStatement statement{};
+    if (!compile(code, position, expressions, statement)) {
+        m_index[position] = kNotCompilable;
+        return nullptr;
+    }
+    m_entries.push_back(statement);
+    m_index[position] = static_cast<int32_t>(m_entries.size() - 1);
+    return &m_entries.back();
+}
+
+bool CompiledStatements::compile(const CodeStream& code, size_t position, CompiledExpressions& expressions,
+                                 CompiledStatement& out)
+{
+    const uint8_t* bytes = code.data();
+    const size_t size = code.size();
+    if (position + 2 > size)
+        return false;
+    const uint8_t opcode = bytes[position];
+    if (opcode == 1 || opcode == 42) {
+        // let VAR = numeric expression
+        if (position + 4 > size)
+            return false;
+        const uint8_t kind = bytes[position + 1];
+        int16_t index;
+        std::memcpy(&index, bytes + position + 2, 2);
+        if (!is_numeric_kind(kind) || index < 0)
+            return false;
+        const CompiledExpression* expression = expressions.find(code, position + 4);
+        if (!expression)
+            return false;
+        out.code = opcode == 1 ? CompiledStatement::AssignGlobal : CompiledStatement::AssignLocal;
+        out.kind = kind;
+        out.offset = static_cast<uint32_t>(index) * kKindWidth[kind];
+        out.expression = *expression;
+        out.next = expression->end;
+        return true;
+    }
+    if (opcode == 0 && bytes[position + 1] == 8) {
+        // next LABEL: only the jump is decoded; the loop is on the FOR stack.
+        if (position + 6 > size)
+            return false;
+        uint32_t offset;
+        std::memcpy(&offset, bytes + position + 2, 4);
+        const int64_t next = static_cast<int64_t>(position) + 6;
+        const int64_t target = next + static_cast<int32_t>(offset);
+        if (target < 0 || target > static_cast<int64_t>(size))
+            return false;
+        out.code = CompiledStatement::Next;
+        out.next = static_cast<uint32_t>(next);
+        out.target = static_cast<uint32_t>(target);
+        return true;
+    }
+    if (opcode == 0 && bytes[position + 1] == 4) {
+        // ifnot EXPR goto LABEL
+        const CompiledExpression* expression = expressions.find(code, position + 2);
+        if (!expression || expression->end + 4 > size)
+            return false;
+        uint32_t offset;
+        std::memcpy(&offset, bytes + expression->end, 4);
+        const int64_t next = expression->end + 4;
+        const int64_t target = next + static_cast<int32_t>(offset);
+        if (target < 0 || target > static_cast<int64_t>(size))
+            return false; // the handler reports the bad jump
+        out.code = CompiledStatement::JumpIfZero;
+        out.expression = *expression;
+        out.next = static_cast<uint32_t>(next);
+        out.target = static_cast<uint32_t>(target);
+        return true;
+    }
+    return false;
+}
+
+}

@@ -1,0 +1,53 @@
+// Compiled statements: the commonest statements whose expressions compile
+// (numeric assignments and conditional jumps) are decoded once, at their first
+// execution, and later run straight from that form. The statement loop looks a
+// position up here before it dispatches from the opcode tables; everything that
+// is not compiled takes the tables' handlers, which remain the definition of
+// every statement.
+#pragma once
+
+#include "eval/compiled_expression.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace basalt {
+
+struct CompiledStatement {
+    enum Code : uint8_t { AssignGlobal, AssignLocal, JumpIfZero, Next };
+    Code code;
+    uint8_t kind;                   // VarKind of the assigned variable
+    uint32_t offset;                // byte offset of the assigned variable
+    CompiledExpression expression;
+    uint32_t next;                  // position after the statement
+    uint32_t target;                // jump target
+};
+
+class CompiledStatements {
+public:
+    // The compiled statement whose opcode is at a position, compiling it on
+    // first use; null when the tables' handler runs it.
+    const CompiledStatement* find(const CodeStream& code, size_t position, CompiledExpressions& expressions)
+    {
+        if (position < m_index.size()) [[likely]] {
+            const int32_t slot = m_index[position];
+            if (slot >= 0)
+                return &m_entries[static_cast<size_t>(slot)];
+            if (slot == kNotCompilable)
+                return nullptr;
+        }
+        return find_slow(code, position, expressions);
+    }
+
+private:
+    static constexpr int32_t kUnknown = -1;
+    static constexpr int32_t kNotCompilable = -2;
+
+    const CompiledStatement* find_slow(const CodeStream& code, size_t position, CompiledExpressions& expressions);
+    bool compile(const CodeStream& code, size_t position, CompiledExpressions& expressions, CompiledStatement& out);
+
+    std::vector<int32_t> m_index;
+    std::vector<CompiledStatement> m_entries;
+};
+
+}
