@@ -77,6 +77,6 @@ private:
 };
 
 // Runs a compiled expression; the result is a number.
-double run_compiled(Interpreter&, const CompiledOperation* operations, size_t count);
+[[gnu::hot]] double run_compiled(Interpreter&, const CompiledOperation* operations, size_t count);
 
 }

@@ -18,11 +18,11 @@ namespace basalt {
 class CodeStream {
 public:
     CodeStream() = default;
-    explicit CodeStream(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    explicit CodeStream(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)), m_size(m_bytes.size()) {}
 
-    size_t size() const { return m_bytes.size(); }
+    size_t size() const { return m_size; }
     size_t position() const { return m_pos; }
-    bool at_end() const { return m_pos >= m_bytes.size(); }
+    bool at_end() const { return m_pos >= m_size; }
     const uint8_t* data() const { return m_bytes.data(); }
     const std::vector<uint8_t>& bytes() const { return m_bytes; }
 
@@ -35,14 +35,14 @@ public:
     void seek_relative(uint32_t offset)
     {
         int64_t target = static_cast<int64_t>(m_pos) + static_cast<int32_t>(offset);
-        if (target < 0 || target > static_cast<int64_t>(m_bytes.size())) [[unlikely]]
+        if (target < 0 || target > static_cast<int64_t>(m_size)) [[unlikely]]
             jump_outside(target);
         m_pos = static_cast<size_t>(target);
     }
 
     uint8_t read_u8()
     {
-        if (m_pos >= m_bytes.size()) [[unlikely]]
+        if (m_pos >= m_size) [[unlikely]]
             overrun(1);
         return m_bytes[m_pos++];
     }
@@ -56,7 +56,7 @@ public:
     // Reads n raw bytes (string literals, data items).
     std::string_view read_bytes(size_t n)
     {
-        if (n > m_bytes.size() - std::min(m_pos, m_bytes.size())) [[unlikely]]
+        if (n > m_size - std::min(m_pos, m_size)) [[unlikely]]
             overrun(n);
         std::string_view view(reinterpret_cast<const char*>(m_bytes.data()) + m_pos, n);
         m_pos += n;
@@ -70,7 +70,7 @@ private:
     template <typename T>
     T read_le()
     {
-        if (m_pos + sizeof(T) > m_bytes.size()) [[unlikely]]
+        if (m_pos + sizeof(T) > m_size) [[unlikely]]
             overrun(sizeof(T));
         T value;
         std::memcpy(&value, m_bytes.data() + m_pos, sizeof(T));
@@ -82,6 +82,7 @@ private:
     [[noreturn]] void jump_outside(int64_t target) const;
 
     std::vector<uint8_t> m_bytes;
+    size_t m_size = 0; // the code never changes size; kept apart for the hot readers
     size_t m_pos = 0;
 };
 
