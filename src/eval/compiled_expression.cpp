@@ -2,6 +2,7 @@
 
 #include "eval/numeric.hpp"
 #include "eval/token_handlers.hpp"
+#include "exec/arrays.hpp"
 #include "exec/value_store.hpp"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ void append_operator(std::vector<Op>& operations, Op::Code code)
                                            : Op::DivideConstant;
         return;
     }
-    operations.push_back({code, 0, 0, 0});
+    operations.push_back({code, 0, 0, 0, 0});
 }
 
 // A numeric parameter of the running call, converted for its type.
@@ -97,12 +98,15 @@ template <typename T>
     return static_cast<double>(value);
 }
 
-double other_operation(Interpreter& interpreter, uint8_t token, double*& top, double* numbers)
+// Runs one of the rarer operators on its operands, the one or two top values.
+void other_operation(Interpreter& interpreter, uint8_t token, double*& top)
 {
+    const int operands = is_unary(token) ? 1 : 2;
+    double* first = top - (operands - 1);
     EvalStacks stacks;
     stacks.kind = Number;
-    stacks.number_count = static_cast<int>(top - numbers + 1);
-    std::copy(numbers, top + 1, stacks.numbers);
+    stacks.number_count = operands;
+    std::copy(first, top + 1, stacks.numbers);
     switch (token) {
     case 50: op_and(interpreter, stacks); break;
     case 51: op_or(interpreter, stacks); break;
@@ -114,20 +118,24 @@ double other_operation(Interpreter& interpreter, uint8_t token, double*& top, do
     case 71: op_shift_right(interpreter, stacks); break;
     case 74: op_int_divide(interpreter, stacks); break;
     }
-    std::copy(stacks.numbers, stacks.numbers + stacks.number_count, numbers);
-    top = numbers + stacks.number_count - 1;
-    return *top;
+    *first = stacks.numbers[0];
+    top = first;
 }
 
 }
 
-const CompiledExpression* CompiledExpressions::find_slow(const CodeStream& code, size_t position)
+void CompiledExpressions::attach(const CodeStream& code)
 {
     if (m_index.size() != code.size()) {
         m_index.assign(code.size(), kUnknown);
         m_entries.clear();
         m_operations.clear();
     }
+}
+
+const CompiledExpression* CompiledExpressions::find_slow(const CodeStream& code, size_t position)
+{
+    attach(code);
     if (position >= m_index.size())
         return nullptr;
     const int32_t slot = compile(code, position) ? static_cast<int32_t>(m_entries.size() - 1) : kNotCompilable;
@@ -137,9 +145,48 @@ const CompiledExpression* CompiledExpressions::find_slow(const CodeStream& code,
 
 bool CompiledExpressions::compile(const CodeStream& code, size_t position)
 {
+    std::vector<Op> operations;
+    size_t end = 0;
+    if (!compile_into(code, position, 0, operations, end))
+        return false;
+    m_entries.push_back(add(operations, end));
+    return true;
+}
+
+CompiledExpression CompiledExpressions::add(const std::vector<CompiledOperation>& operations, size_t end)
+{
+    const CompiledExpression entry{static_cast<uint32_t>(m_operations.size()), static_cast<uint32_t>(operations.size()),
+                                   static_cast<uint32_t>(end)};
+    m_operations.insert(m_operations.end(), operations.begin(), operations.end());
+    return entry;
+}
+
+bool CompiledExpressions::compile_element(const CodeStream& code, size_t position, uint8_t kind, int number, int base,
+                                          std::vector<CompiledOperation>& operations, size_t& end)
+{
+    if (!is_numeric_kind(kind) || number < 0 || number >= kArraysPerKind || position >= code.size())
+        return false;
+    int count = code.data()[position];
+    if (count == 0)
+        count = 1;
+    if (count > kMaxDimensions)
+        return false;
+    size_t pos = position + 1;
+    for (int k = 0; k < count; ++k) {
+        if (!compile_into(code, pos, base + k, operations, pos))
+            return false;
+        operations.push_back({Op::Truncate, 0, 0, 0, 0});
+    }
+    operations.push_back({Op::ElementPosition, kind, static_cast<uint8_t>(count), static_cast<uint32_t>(number), 0});
+    end = pos;
+    return true;
+}
+
+bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, int base,
+                                       std::vector<CompiledOperation>& operations, size_t& end)
+{
     const uint8_t* bytes = code.data();
     const size_t size = code.size();
-    std::vector<Op> operations;
     int depth = 0;
     size_t pos = position;
     auto need = [&](size_t n) { return pos + n <= size; };
@@ -160,7 +207,18 @@ bool CompiledExpressions::compile(const CodeStream& code, size_t position)
             if (!is_numeric_kind(kind) || index < 0)
                 return false;
             const uint32_t offset = static_cast<uint32_t>(index) * kKindWidth[kind];
-            operations.push_back({token == 1 ? global_code(kind) : Op::LocalNumber, kind, offset, 0});
+            operations.push_back({token == 1 ? global_code(kind) : Op::LocalNumber, kind, 0, offset, 0});
+            ++depth;
+        } else if (token == 3) {
+            if (!need(3))
+                return false;
+            const uint8_t kind = bytes[pos];
+            int16_t number;
+            std::memcpy(&number, bytes + pos + 1, 2);
+            pos += 3;
+            if (!compile_element(code, pos, kind, number, base + depth, operations, pos))
+                return false;
+            operations.push_back({Op::ElementLoad, kind, 0, 0, 0});
             ++depth;
         } else if (token == 12) {
             if (!need(2))
@@ -170,7 +228,7 @@ bool CompiledExpressions::compile(const CodeStream& code, size_t position)
             pos += 2;
             if (!is_numeric_kind(type))
                 return false;
-            operations.push_back({Op::Parameter, type, number, 0});
+            operations.push_back({Op::Parameter, type, 0, number, 0});
             ++depth;
         } else if (token == 2) {
             if (!need(1))
@@ -187,7 +245,7 @@ bool CompiledExpressions::compile(const CodeStream& code, size_t position)
             case 7: { if (!need(8)) return false; std::memcpy(&value, bytes + pos, 8); pos += 8; break; }
             default: return false;
             }
-            operations.push_back({Op::Constant, 0, 0, value});
+            operations.push_back({Op::Constant, 0, 0, 0, value});
             ++depth;
         } else if (binary_code(token, code_of_operator) || token == 73 || other_operator(token)) {
             // Only streams where every operator finds its operands: the general
@@ -197,15 +255,17 @@ bool CompiledExpressions::compile(const CodeStream& code, size_t position)
                 return false;
             depth -= operands - 1;
             if (token == 73)
-                operations.push_back({Op::Negate, 0, 0, 0});
+                operations.push_back({Op::Negate, 0, 0, 0, 0});
             else if (other_operator(token))
-                operations.push_back({Op::OtherOperator, token, 0, 0});
+                operations.push_back({Op::OtherOperator, token, 0, 0, 0});
             else
                 append_operator(operations, code_of_operator);
         } else {
             return false;
         }
-        if (depth > EvalStacks::kDepth)
+        // Each evaluation has a stack of its own in the general path (where a
+        // deeper one is an error); all of them share one stack here.
+        if (depth > EvalStacks::kDepth || base + depth > kStackDepth)
             return false;
         // The general path stops at the end of the code before reading the end
         // token; such a stream stays with it.
@@ -214,16 +274,14 @@ bool CompiledExpressions::compile(const CodeStream& code, size_t position)
     }
     if (depth != 1)
         return false;
-    m_entries.push_back({static_cast<uint32_t>(m_operations.size()), static_cast<uint32_t>(operations.size()),
-                         static_cast<uint32_t>(pos)});
-    m_operations.insert(m_operations.end(), operations.begin(), operations.end());
+    end = pos;
     return true;
 }
 
 double run_compiled(Interpreter& interpreter, const CompiledOperation* operations, size_t count)
 {
     RuntimeState& state = interpreter.state();
-    double numbers[EvalStacks::kDepth];
+    double numbers[CompiledExpressions::kStackDepth];
     double* top = numbers - 1;
     for (const Op* op = operations; op != operations + count; ++op) {
         switch (op->code) {
@@ -253,7 +311,25 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
         case Op::GreaterOrEqual: top[-1] = top[-1] >= top[0] ? -1.0 : 0.0; --top; break;
         case Op::LessOrEqual: top[-1] = top[-1] <= top[0] ? -1.0 : 0.0; --top; break;
         case Op::Negate: *top = -*top; break;
-        case Op::OtherOperator: other_operation(interpreter, op->kind, top, numbers); break;
+        case Op::OtherOperator: other_operation(interpreter, op->kind, top); break;
+        case Op::Truncate:
+            // A subscript is evaluated into LastNumber before it is truncated.
+            state.last_number = *top;
+            *top = trunc32(*top);
+            break;
+        case Op::ElementPosition: {
+            top -= op->count - 1;
+            *top = static_cast<double>(element_position_of(state, op->kind, static_cast<int>(op->offset), top, op->count));
+            break;
+        }
+        case Op::ElementLoad: *top = load_element(state, op->kind, static_cast<size_t>(*top)); break;
+        case Op::ElementStore:
+            // The value is in LastNumber before the store, which may fail.
+            state.last_number = top[0];
+            store_element_at(state, op->kind, static_cast<size_t>(top[-1]), top[0]);
+            top[-1] = top[0];
+            --top;
+            break;
         }
     }
     return numbers[0];

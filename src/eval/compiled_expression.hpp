@@ -29,10 +29,18 @@ struct CompiledOperation {
         AddConstant, SubtractConstant, MultiplyConstant, DivideConstant,
         Negate,
         OtherOperator, // token: the rarer operators, through the general handlers
+        // Array elements: each subscript is truncated as soon as it is
+        // evaluated; the element's position is then computed from the kind's
+        // descriptor of array `offset`, with `count` subscripts on the stack.
+        Truncate,
+        ElementPosition, // kind, offset = array number, count: pushes the byte position
+        ElementLoad,     // kind: replaces the position by the element's value
+        ElementStore,    // kind: stores the top value at the position below it, leaves the value
     };
     Code code;
-    uint8_t kind;    // VarKind of a local or parameter, token of another operator
-    uint32_t offset; // byte offset of a variable, parameter number
+    uint8_t kind;    // VarKind of a local, parameter or array, token of another operator
+    uint8_t count;   // subscripts of an element
+    uint32_t offset; // byte offset of a variable, parameter number, array number
     double value;    // constant
 };
 
@@ -45,6 +53,10 @@ struct CompiledExpression {
 
 class CompiledExpressions {
 public:
+    // The deepest stack a compiled expression may use: each nested subscript
+    // adds its own values on top of those of the expression around it.
+    static constexpr int kStackDepth = 32;
+
     // The compiled form of the expression at a position, compiling it on first
     // use; null when it has to be evaluated by the general path.
     const CompiledExpression* find(const CodeStream& code, size_t position)
@@ -63,6 +75,21 @@ public:
     {
         return m_operations.data() + expression.first;
     }
+
+    // Compiles the expression at a position onto the end of `operations`, its
+    // values starting at stack depth `base`; false when it must take the
+    // general path. `end` receives the position after its end byte.
+    static bool compile_into(const CodeStream& code, size_t position, int base, std::vector<CompiledOperation>& operations,
+                             size_t& end);
+    // Compiles an array element's subscript list (the count, then the
+    // subscripts), followed by the ElementPosition operation.
+    static bool compile_element(const CodeStream& code, size_t position, uint8_t kind, int number, int base,
+                                std::vector<CompiledOperation>& operations, size_t& end);
+    // Starts afresh when the code is not the one compiled so far.
+    void attach(const CodeStream& code);
+
+    // Keeps a list of operations and gives the entry that runs it.
+    CompiledExpression add(const std::vector<CompiledOperation>& operations, size_t end);
 
 private:
     static constexpr int32_t kUnknown = -1;

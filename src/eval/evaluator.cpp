@@ -80,7 +80,8 @@ inline T read_at(CodeStream& code, const uint8_t* bytes, size_t size, size_t& po
 
 uint8_t Interpreter::evaluate(double& number, std::string& text)
 {
-    if (const CompiledExpression* compiled = m_compiled.find(m_state.code, m_state.code.position())) {
+    const CompiledExpression* compiled = m_options.compile ? m_compiled.find(m_state.code, m_state.code.position()) : nullptr;
+    if (compiled) {
         number = run_compiled(*this, m_compiled.operations(*compiled), compiled->count);
         m_state.code.seek(compiled->end);
         return Number;

@@ -129,6 +129,32 @@ ArrayDescriptor& array_descriptor(RuntimeState& state, uint8_t kind, int number)
     return state.array_descriptors[kind][static_cast<size_t>(number)];
 }
 
+namespace {
+
+// The element offset e from the truncated subscripts, in 32-bit arithmetic with
+// wrap-around, as the addressing has always done.
+int32_t offset_of(const ArrayDescriptor& descriptor, const int32_t* subscripts, int count)
+{
+    uint32_t sum = 0;
+    for (int k = 0; k < count - 1; ++k)
+        sum += (static_cast<uint32_t>(subscripts[k]) + static_cast<uint32_t>(descriptor.offset[k])) *
+               static_cast<uint32_t>(descriptor.span[k + 1]);
+    return static_cast<int32_t>(sum + static_cast<uint32_t>(subscripts[count - 1]) +
+                                static_cast<uint32_t>(descriptor.offset[count - 1]));
+}
+
+size_t position_of(const ArrayDescriptor& descriptor, uint8_t kind, int number, int64_t e)
+{
+    const int64_t width = is_numeric_kind(kind) ? kKindWidth[kind] : 1;
+    const int64_t position = descriptor.base + width * e;
+    if (position < 0) [[unlikely]]
+        throw RuntimeError("element " + std::to_string(e) + " of array " + std::to_string(number) +
+                           " lies before the start of its store");
+    return static_cast<size_t>(position);
+}
+
+}
+
 int32_t element_offset(Interpreter& interpreter, const ArrayDescriptor& descriptor)
 {
     CodeStream& code = interpreter.code();
@@ -138,37 +164,46 @@ int32_t element_offset(Interpreter& interpreter, const ArrayDescriptor& descript
     if (count > kMaxDimensions) [[unlikely]]
         throw RuntimeError("an element is addressed with " + std::to_string(count) +
                            " subscripts; arrays have at most five dimensions");
-    // 32-bit arithmetic with wrap-around, as the addressing has always done.
-    uint32_t sum = 0;
-    for (int k = 0; k < count - 1; ++k) {
-        const int32_t s = trunc32(interpreter.evaluate_number());
-        sum += (static_cast<uint32_t>(s) + static_cast<uint32_t>(descriptor.offset[k])) *
-               static_cast<uint32_t>(descriptor.span[k + 1]);
-    }
-    const int32_t s = trunc32(interpreter.evaluate_number());
-    return static_cast<int32_t>(sum + static_cast<uint32_t>(s) + static_cast<uint32_t>(descriptor.offset[count - 1]));
+    int32_t subscripts[kMaxDimensions];
+    for (int k = 0; k < count; ++k)
+        subscripts[k] = trunc32(interpreter.evaluate_number());
+    return offset_of(descriptor, subscripts, count);
 }
 
 size_t element_position(Interpreter& interpreter, uint8_t kind, int number)
 {
     const ArrayDescriptor& descriptor = array_descriptor(interpreter.state(), kind, number);
-    const int64_t e = element_offset(interpreter, descriptor);
-    const int64_t width = is_numeric_kind(kind) ? kKindWidth[kind] : 1;
-    const int64_t position = descriptor.base + width * e;
-    if (position < 0) [[unlikely]]
-        throw RuntimeError("element " + std::to_string(e) + " of array " + std::to_string(number) +
-                           " lies before the start of its store");
-    return static_cast<size_t>(position);
+    return position_of(descriptor, kind, number, element_offset(interpreter, descriptor));
+}
+
+size_t element_position_of(RuntimeState& state, uint8_t kind, int number, const double* subscripts, int count)
+{
+    const ArrayDescriptor& descriptor = array_descriptor(state, kind, number);
+    int32_t truncated[kMaxDimensions];
+    for (int k = 0; k < count; ++k)
+        truncated[k] = static_cast<int32_t>(subscripts[k]);
+    return position_of(descriptor, kind, number, offset_of(descriptor, truncated, count));
+}
+
+double load_element(RuntimeState& state, uint8_t kind, size_t position)
+{
+    const ByteStore& store = state.array_data[kind];
+    if (position + kKindWidth[kind] > store.size()) [[unlikely]]
+        raise_beyond_store("array", position, store.size());
+    return load_at(store, kind, position);
+}
+
+void store_element_at(RuntimeState& state, uint8_t kind, size_t position, double value)
+{
+    check_size(position + kKindWidth[kind]);
+    store_at(state.array_data[kind], kind, position, value);
 }
 
 void push_element(Interpreter& interpreter, EvalStacks& stacks, uint8_t kind, size_t position)
 {
     RuntimeState& state = interpreter.state();
     if (is_numeric_kind(kind)) {
-        const ByteStore& store = state.array_data[kind];
-        if (position + kKindWidth[kind] > store.size()) [[unlikely]]
-            raise_beyond_store("array", position, store.size());
-        stacks.push_number(load_at(store, kind, position));
+        stacks.push_number(load_element(state, kind, position));
         return;
     }
     switch (kind) {
@@ -195,8 +230,7 @@ void store_element(Interpreter& interpreter, uint8_t kind, size_t position, uint
     RuntimeState& state = interpreter.state();
     if (is_numeric_kind(kind)) {
         // A write past the end of a data store extends it.
-        check_size(position + kKindWidth[kind]);
-        store_at(state.array_data[kind], kind, position, state.last_number);
+        store_element_at(state, kind, position, state.last_number);
         return;
     }
     switch (kind) {

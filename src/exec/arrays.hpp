@@ -32,6 +32,14 @@ int32_t element_offset(Interpreter&, const ArrayDescriptor&);
 // the others. Negative positions are run-time errors.
 size_t element_position(Interpreter&, uint8_t kind, int number);
 
+// The same from subscripts already evaluated and truncated (compiled code).
+size_t element_position_of(RuntimeState&, uint8_t kind, int number, const double* subscripts, int count);
+
+// Reads and stores numeric elements (kinds 1 to 7) at located positions: a
+// read beyond the end of the store is an error, a write there extends it.
+double load_element(RuntimeState&, uint8_t kind, size_t position);
+void store_element_at(RuntimeState&, uint8_t kind, size_t position, double value);
+
 // Pushes the element at a located position, for the ArrayElement operand and
 // by-reference array parameters.
 void push_element(Interpreter&, EvalStacks&, uint8_t kind, size_t position);

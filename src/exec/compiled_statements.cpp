@@ -10,6 +10,7 @@ namespace basalt {
 const CompiledStatement* CompiledStatements::find_slow(const CodeStream& code, size_t position,
                                                        CompiledExpressions& expressions)
 {
+    expressions.attach(code);
     if (m_index.size() != code.size()) {
         m_index.assign(code.size(), kUnknown);
         m_entries.clear();
@@ -54,6 +55,25 @@ bool CompiledStatements::compile(const CodeStream& code, size_t position, Compil
         out.offset = static_cast<uint32_t>(index) * kKindWidth[kind];
         out.expression = *expression;
         out.next = expression->end;
+        return true;
+    }
+    if (opcode == 3) {
+        // letelement a.KIND.N(SUBSCRIPTS) = numeric expression: the position is
+        // found before the value is evaluated, as the handler does.
+        if (position + 4 > size)
+            return false;
+        const uint8_t kind = bytes[position + 1];
+        int16_t number;
+        std::memcpy(&number, bytes + position + 2, 2);
+        std::vector<CompiledOperation> operations;
+        size_t end = 0;
+        if (!CompiledExpressions::compile_element(code, position + 4, kind, number, 0, operations, end) ||
+            !CompiledExpressions::compile_into(code, end, 1, operations, end))
+            return false;
+        operations.push_back({CompiledOperation::ElementStore, kind, 0, 0, 0});
+        out.code = CompiledStatement::AssignElement;
+        out.expression = expressions.add(operations, end);
+        out.next = static_cast<uint32_t>(end);
         return true;
     }
     if (opcode == 0 && bytes[position + 1] == 8) {

@@ -110,7 +110,8 @@ void Interpreter::run()
             trace_statement(position);
         // The statement group is dispatched here rather than through its own
         // handler: it holds most statements.
-        if (const CompiledStatement* compiled = m_statements.find(code, position, m_compiled)) {
+        const CompiledStatement* compiled = m_options.compile ? m_statements.find(code, position, m_compiled) : nullptr;
+        if (compiled) {
             run_compiled_statement(*compiled);
         } else if (opcode == 0) {
             if (StatementHandler handler = group[code.read_u8()])
@@ -143,6 +144,9 @@ void Interpreter::run_compiled_statement(const CompiledStatement& statement)
         break;
     case CompiledStatement::AssignLocal:
         store_at(m_state.current_frame().numbers[statement.kind], statement.kind, statement.offset, value);
+        m_state.code.seek(statement.next);
+        break;
+    case CompiledStatement::AssignElement: // stored by its last operation
         m_state.code.seek(statement.next);
         break;
     case CompiledStatement::JumpIfZero:

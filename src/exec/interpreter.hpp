@@ -51,6 +51,9 @@ struct InterpreterOptions {
     // When set, every executed statement is printed on stderr: its position and
     // this description of it (the disassembler provides one).
     std::function<std::string(const CodeStream&, size_t)> trace;
+    // Run the commonest statements and numeric expressions from their compiled
+    // form (off only to compare the two paths in tests).
+    bool compile = true;
 };
 
 class Interpreter {

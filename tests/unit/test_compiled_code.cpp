@@ -1,0 +1,162 @@
+// The compiled form of statements and numeric expressions must behave exactly
+// like the general path: same values, same stores, same errors. Random
+// programs run both ways and are compared.
+#include "exec/interpreter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+using namespace basalt;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Outcome {
+    std::string error;
+    std::vector<ByteStore> globals;
+    ByteStore doubles;
+    double last_number = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+class ProgramMaker {
+public:
+    explicit ProgramMaker(uint32_t seed) : m_random(seed) {}
+
+    Bytes program()
+    {
+        Bytes code;
+        const int statements = pick(1, 6);
+        for (int i = 0; i < statements; ++i)
+            statement(code);
+        code.push_back(34);
+        code.push_back(34);
+        return code;
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+
+    void u16(Bytes& code, int value)
+    {
+        code.push_back(static_cast<uint8_t>(value));
+        code.push_back(static_cast<uint8_t>(value >> 8));
+    }
+
+    void statement(Bytes& code)
+    {
+        switch (pick(0, 2)) {
+        case 0: // let g.KIND.N = expr
+            code.push_back(1);
+            code.push_back(static_cast<uint8_t>(pick(1, 7)));
+            u16(code, pick(0, 3));
+            expression(code, 0);
+            break;
+        case 1: // letelement a.double.0(expr) = expr
+            code.insert(code.end(), {3, 7, 0, 0, 1});
+            expression(code, 0);
+            expression(code, 0);
+            break;
+        default: // ifnot expr goto +0
+            code.insert(code.end(), {0, 4});
+            expression(code, 0);
+            code.insert(code.end(), {0, 0, 0, 0});
+            break;
+        }
+    }
+
+    void operand(Bytes& code, int depth)
+    {
+        switch (depth > 2 ? pick(0, 1) : pick(0, 3)) {
+        case 0: { // literal of any numeric type
+            const int type = pick(1, 7);
+            code.push_back(2);
+            code.push_back(static_cast<uint8_t>(type));
+            const int width = type == 1 ? 1 : (type == 2 || type == 4) ? 2 : type == 7 ? 8 : 4;
+            if (type == 7) {
+                const double values[] = {0, 1, -1, 0.5, 2.5, 3e9, 1e308, 7};
+                double v = values[pick(0, 7)];
+                uint8_t raw[8];
+                std::memcpy(raw, &v, 8);
+                code.insert(code.end(), raw, raw + 8);
+            } else {
+                for (int i = 0; i < width; ++i)
+                    code.push_back(static_cast<uint8_t>(pick(0, 3) == 0 ? pick(0, 255) : (i == 0 ? pick(0, 9) : 0)));
+            }
+            break;
+        }
+        case 1: // global variable
+            code.push_back(1);
+            code.push_back(static_cast<uint8_t>(pick(1, 7)));
+            u16(code, pick(0, 3));
+            break;
+        default: // element of the double array
+            code.insert(code.end(), {3, 7, 0, 0, 1});
+            expression(code, depth + 1);
+            break;
+        }
+    }
+
+    void expression(Bytes& code, int depth)
+    {
+        operand(code, depth);
+        const int steps = pick(0, 3);
+        for (int i = 0; i < steps; ++i) {
+            static const uint8_t unary[] = {53, 73};
+            static const uint8_t binary[] = {50, 51, 52, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 70, 71, 74};
+            if (pick(0, 4) == 0) {
+                code.push_back(unary[pick(0, 1)]);
+            } else {
+                operand(code, depth + 1);
+                code.push_back(binary[pick(0, sizeof binary - 1)]);
+            }
+        }
+        code.push_back(11);
+    }
+
+    std::mt19937 m_random;
+};
+
+Outcome run(const Bytes& code, bool compile)
+{
+    RuntimeState state;
+    state.code = CodeStream(code);
+    for (int kind = 1; kind <= 7; ++kind)
+        state.number_vars[static_cast<size_t>(kind)].resize(4 * 8);
+    state.array_descriptors[7][0].span = {4, 1, 1, 1, 1};
+    state.array_data[7].resize(4 * 8);
+    InterpreterOptions options;
+    options.compile = compile;
+    Interpreter interpreter(state, options);
+    Outcome outcome;
+    // Run twice: the first run compiles, the second runs the compiled form.
+    for (int round = 0; round < 2; ++round) {
+        state.code.seek(0);
+        try {
+            interpreter.run();
+        } catch (const std::exception& error) {
+            outcome.error += std::string(error.what()) + ";";
+        }
+    }
+    for (int kind = 1; kind <= 7; ++kind)
+        outcome.globals.push_back(state.number_vars[static_cast<size_t>(kind)]);
+    outcome.doubles = state.array_data[7];
+    outcome.last_number = state.last_number;
+    return outcome;
+}
+
+}
+
+TEST(CompiledCode, BehavesLikeTheGeneralPath)
+{
+    for (uint32_t seed = 1; seed <= 4000; ++seed) {
+        const Bytes code = ProgramMaker(seed).program();
+        const Outcome general = run(code, false);
+        const Outcome compiled = run(code, true);
+        ASSERT_EQ(compiled.error, general.error) << "seed " << seed;
+        ASSERT_TRUE(compiled == general) << "seed " << seed;
+    }
+}
