@@ -3,6 +3,7 @@
 #include "eval/numeric.hpp"
 #include "eval/token_handlers.hpp"
 #include "exec/arrays.hpp"
+#include "exec/calls.hpp"
 #include "exec/value_store.hpp"
 
 #include <algorithm>
@@ -155,9 +156,10 @@ bool CompiledExpressions::compile(const CodeStream& code, size_t position)
 
 CompiledExpression CompiledExpressions::add(const std::vector<CompiledOperation>& operations, size_t end)
 {
-    const CompiledExpression entry{static_cast<uint32_t>(m_operations.size()), static_cast<uint32_t>(operations.size()),
-                                   static_cast<uint32_t>(end)};
-    m_operations.insert(m_operations.end(), operations.begin(), operations.end());
+    auto block = std::make_unique<CompiledOperation[]>(operations.size());
+    std::copy(operations.begin(), operations.end(), block.get());
+    const CompiledExpression entry{block.get(), static_cast<uint32_t>(operations.size()), static_cast<uint32_t>(end)};
+    m_operations.push_back(std::move(block));
     return entry;
 }
 
@@ -219,6 +221,33 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
             if (!compile_element(code, pos, kind, number, base + depth, operations, pos))
                 return false;
             operations.push_back({Op::ElementLoad, kind, 0, 0, 0});
+            ++depth;
+        } else if (token == 13) {
+            // A function with a numeric result and arguments by value.
+            if (!need(6))
+                return false;
+            const uint8_t result_type = bytes[pos];
+            const uint8_t count = bytes[pos + 1];
+            uint32_t entry;
+            std::memcpy(&entry, bytes + pos + 2, 4);
+            pos += 6;
+            if (result_type < 2 || result_type > 8)
+                return false;
+            for (uint8_t i = 0; i < count; ++i) {
+                if (!need(1))
+                    return false;
+                const uint8_t argument = bytes[pos++];
+                if (argument >= 13 || argument == KindVariant)
+                    return false;
+                if (!compile_into(code, pos, base + depth, operations, pos))
+                    return false;
+                operations.push_back({Op::StoreArgument, 0, 0, i, 0});
+            }
+            // A byte 33 after the call runs statements from inside the
+            // expression: the general path handles it.
+            if (pos < size && bytes[pos] == 33)
+                return false;
+            operations.push_back({Op::CallFunction, result_type, 0, entry, static_cast<double>(pos)});
             ++depth;
         } else if (token == 12) {
             if (!need(2))
@@ -323,6 +352,13 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
             break;
         }
         case Op::ElementLoad: *top = load_element(state, op->kind, static_cast<size_t>(*top)); break;
+        case Op::StoreArgument:
+            state.last_number = *top;
+            store_argument(state, op->offset, *top--);
+            break;
+        case Op::CallFunction:
+            *++top = call_numeric_function(interpreter, op->offset, static_cast<size_t>(op->value));
+            break;
         case Op::ElementStore:
             // The value is in LastNumber before the store, which may fail.
             state.last_number = top[0];

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace basalt {
@@ -36,6 +37,9 @@ struct CompiledOperation {
         ElementPosition, // kind, offset = array number, count: pushes the byte position
         ElementLoad,     // kind: replaces the position by the element's value
         ElementStore,    // kind: stores the top value at the position below it, leaves the value
+        // Calls of the program's functions with numeric arguments and result.
+        StoreArgument,   // offset = argument slot: the top value goes to the next call level's slot
+        CallFunction,    // kind = result type, offset = entry, value = resume position: pushes the result
     };
     Code code;
     uint8_t kind;    // VarKind of a local, parameter or array, token of another operator
@@ -44,9 +48,11 @@ struct CompiledOperation {
     double value;    // constant
 };
 
-// A compiled expression: where its operations are and where its code ends.
+// A compiled expression: its operations and where its code ends. The
+// operations stay where they are while later expressions are compiled (a call
+// inside an expression may compile more code while the caller's list runs).
 struct CompiledExpression {
-    uint32_t first;
+    const struct CompiledOperation* operations;
     uint32_t count;
     uint32_t end;
 };
@@ -69,11 +75,6 @@ public:
                 return nullptr;
         }
         return find_slow(code, position);
-    }
-
-    const CompiledOperation* operations(const CompiledExpression& expression) const
-    {
-        return m_operations.data() + expression.first;
     }
 
     // Compiles the expression at a position onto the end of `operations`, its
@@ -100,7 +101,7 @@ private:
 
     std::vector<int32_t> m_index; // per code position: entry number or a marker
     std::vector<CompiledExpression> m_entries;
-    std::vector<CompiledOperation> m_operations;
+    std::vector<std::unique_ptr<CompiledOperation[]>> m_operations;
 };
 
 // Runs a compiled expression; the result is a number.

@@ -82,8 +82,9 @@ uint8_t Interpreter::evaluate(double& number, std::string& text)
 {
     const CompiledExpression* compiled = m_options.compile ? m_compiled.find(m_state.code, m_state.code.position()) : nullptr;
     if (compiled) {
-        number = run_compiled(*this, m_compiled.operations(*compiled), compiled->count);
-        m_state.code.seek(compiled->end);
+        const CompiledExpression expression = *compiled; // the table may grow while it runs
+        number = run_compiled(*this, expression.operations, expression.count);
+        m_state.code.seek(expression.end);
         return Number;
     }
 

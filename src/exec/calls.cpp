@@ -16,14 +16,18 @@ constexpr int16_t kPassedOn = -1;
 
 // Argument slots are written before the level is entered; a slot past the end
 // of the stores extends them, as writing past the end of a stream does.
-void ensure_slot(RuntimeState& state, size_t slot)
+// The three argument stores always have the same size.
+[[gnu::noinline]] void grow_slots(RuntimeState& state, size_t slot)
 {
-    if (slot >= state.param_values.size())
-        state.param_values.resize(slot + 1);
-    if (slot >= state.param_kinds.size())
-        state.param_kinds.resize(slot + 1);
-    if (slot >= state.param_strings.size())
-        state.param_strings.resize(slot + 1);
+    state.param_values.resize(slot + 1);
+    state.param_kinds.resize(slot + 1);
+    state.param_strings.resize(slot + 1);
+}
+
+inline void ensure_slot(RuntimeState& state, size_t slot)
+{
+    if (slot >= state.param_values.size()) [[unlikely]]
+        grow_slots(state, slot);
 }
 
 // One argument of a call into slot i of the level about to be entered.
@@ -121,20 +125,48 @@ void call_from_expression(Interpreter& interpreter, EvalStacks& stacks, uint8_t 
                           LevelEntry entry)
 {
     RuntimeState& state = interpreter.state();
-    const std::string saved_string = state.saved_string;
+    // The caller's own pending result is put back after the call; most
+    // functions never set a string result, so an empty one costs nothing.
+    std::string saved_string;
+    if (!state.saved_string.empty())
+        saved_string = state.saved_string;
     const double saved_number = state.saved_number;
     run_body(interpreter, address, entry);
     if (result_type == 0 || (result_type == KindVariant && state.last_kind == String))
         stacks.push_string(state.saved_string);
     else
         stacks.push_number(state.saved_number);
-    state.saved_string = saved_string;
+    if (!saved_string.empty() || !state.saved_string.empty())
+        state.saved_string.swap(saved_string);
     state.saved_number = saved_number;
     continuation(interpreter);
 }
 
 bool acts_on_result(uint8_t result_type) { return result_type == 0 || (result_type >= 2 && result_type <= 9); }
 
+}
+
+void store_argument(RuntimeState& state, uint32_t slot_number, double value)
+{
+    const size_t slot = static_cast<size_t>(state.call_depth) * kArgumentSlots + slot_number;
+    ensure_slot(state, slot);
+    state.param_values[slot] = value;
+}
+
+double call_numeric_function(Interpreter& interpreter, uint32_t entry, size_t resume)
+{
+    RuntimeState& state = interpreter.state();
+    interpreter.code().seek(resume);
+    std::string saved_string;
+    if (!state.saved_string.empty())
+        saved_string = state.saved_string;
+    const double saved_number = state.saved_number;
+    run_body(interpreter, entry, LevelEntry::Grow);
+    const double result = state.saved_number;
+    if (!saved_string.empty() || !state.saved_string.empty())
+        state.saved_string.swap(saved_string);
+    state.saved_number = saved_number;
+    return result;
 }
 
 ParamRef& parameter_reference(RuntimeState& state, unsigned number)

@@ -29,6 +29,12 @@ void fn_next_param_number(Interpreter&, EvalStacks&);
 void fn_next_param_string(Interpreter&, EvalStacks&);
 void fn_function_result(Interpreter&, EvalStacks&);
 
+// Compiled calls: the value of argument slot `slot` of the next call level, and
+// a call of a function with a numeric result whose arguments are in place (the
+// code position is the resume position after the arguments).
+void store_argument(RuntimeState&, uint32_t slot, double value);
+double call_numeric_function(Interpreter&, uint32_t entry, size_t resume);
+
 // The reference slot of parameter `number` of the running call.
 ParamRef& parameter_reference(RuntimeState&, unsigned number);
 

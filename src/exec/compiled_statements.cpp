@@ -57,6 +57,16 @@ bool CompiledStatements::compile(const CodeStream& code, size_t position, Compil
         out.next = expression->end;
         return true;
     }
+    if (opcode == 14) {
+        // result numeric expression
+        const CompiledExpression* expression = expressions.find(code, position + 1);
+        if (!expression)
+            return false;
+        out.code = CompiledStatement::SetResult;
+        out.expression = *expression;
+        out.next = expression->end;
+        return true;
+    }
     if (opcode == 3) {
         // letelement a.KIND.N(SUBSCRIPTS) = numeric expression: the position is
         // found before the value is evaluated, as the handler does.

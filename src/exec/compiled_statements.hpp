@@ -14,7 +14,7 @@
 namespace basalt {
 
 struct CompiledStatement {
-    enum Code : uint8_t { AssignGlobal, AssignLocal, AssignElement, JumpIfZero, Next };
+    enum Code : uint8_t { AssignGlobal, AssignLocal, AssignElement, JumpIfZero, Next, SetResult };
     Code code;
     uint8_t kind;                   // VarKind of the assigned variable
     uint32_t offset;                // byte offset of the assigned variable

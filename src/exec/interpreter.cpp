@@ -128,14 +128,16 @@ void Interpreter::run()
     }
 }
 
-void Interpreter::run_compiled_statement(const CompiledStatement& statement)
+void Interpreter::run_compiled_statement(const CompiledStatement& compiled)
 {
+    // A copy: calls made by the statement may compile more statements.
+    const CompiledStatement statement = compiled;
     if (statement.code == CompiledStatement::Next) {
         m_state.code.seek(step_loop(m_state) ? statement.target : statement.next);
         return;
     }
     const CompiledExpression& expression = statement.expression;
-    const double value = run_compiled(*this, m_compiled.operations(expression), expression.count);
+    const double value = run_compiled(*this, expression.operations, expression.count);
     m_state.last_number = value;
     switch (statement.code) {
     case CompiledStatement::AssignGlobal:
@@ -144,6 +146,11 @@ void Interpreter::run_compiled_statement(const CompiledStatement& statement)
         break;
     case CompiledStatement::AssignLocal:
         store_at(m_state.current_frame().numbers[statement.kind], statement.kind, statement.offset, value);
+        m_state.code.seek(statement.next);
+        break;
+    case CompiledStatement::SetResult:
+        m_state.last_kind = Number;
+        m_state.saved_number = value;
         m_state.code.seek(statement.next);
         break;
     case CompiledStatement::AssignElement: // stored by its last operation

@@ -19,6 +19,8 @@ struct Outcome {
     std::vector<ByteStore> globals;
     ByteStore doubles;
     double last_number = 0;
+    double saved_number = 0;
+    int32_t call_depth = 0;
     bool operator==(const Outcome&) const = default;
 };
 
@@ -26,9 +28,13 @@ class ProgramMaker {
 public:
     explicit ProgramMaker(uint32_t seed) : m_random(seed) {}
 
+    // A function F(x AS DOUBLE, n AS LONG) = x * 2 + n at position 1 (its
+    // chunk's length field), then the main statements.
+    static constexpr size_t kMainStart = 22;
+
     Bytes program()
     {
-        Bytes code;
+        Bytes code = {10, 21, 0, 0, 0, 14, 12, 7, 0, 2, 1, 2, 56, 12, 5, 1, 54, 11, 11, 11, 11, 11};
         const int statements = pick(1, 6);
         for (int i = 0; i < statements; ++i)
             statement(code);
@@ -70,7 +76,7 @@ private:
 
     void operand(Bytes& code, int depth)
     {
-        switch (depth > 2 ? pick(0, 1) : pick(0, 3)) {
+        switch (depth > 2 ? pick(0, 1) : pick(0, 4)) {
         case 0: { // literal of any numeric type
             const int type = pick(1, 7);
             code.push_back(2);
@@ -93,8 +99,15 @@ private:
             code.push_back(static_cast<uint8_t>(pick(1, 7)));
             u16(code, pick(0, 3));
             break;
-        default: // element of the double array
+        case 2:
+        case 3: // element of the double array
             code.insert(code.end(), {3, 7, 0, 0, 1});
+            expression(code, depth + 1);
+            break;
+        default: // F(expr, expr)
+            code.insert(code.end(), {13, 5, 2, 1, 0, 0, 0, 7});
+            expression(code, depth + 1);
+            code.push_back(5);
             expression(code, depth + 1);
             break;
         }
@@ -134,7 +147,7 @@ Outcome run(const Bytes& code, bool compile)
     Outcome outcome;
     // Run twice: the first run compiles, the second runs the compiled form.
     for (int round = 0; round < 2; ++round) {
-        state.code.seek(0);
+        state.code.seek(ProgramMaker::kMainStart);
         try {
             interpreter.run();
         } catch (const std::exception& error) {
@@ -145,6 +158,8 @@ Outcome run(const Bytes& code, bool compile)
         outcome.globals.push_back(state.number_vars[static_cast<size_t>(kind)]);
     outcome.doubles = state.array_data[7];
     outcome.last_number = state.last_number;
+    outcome.saved_number = state.saved_number;
+    outcome.call_depth = state.call_depth;
     return outcome;
 }
 
