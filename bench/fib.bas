@@ -4,8 +4,8 @@
     result p.long.0
     endbody
 recurse:
-    result UserFunctionCall(5 1 Fib (long p.long.0 - 1)) + UserFunctionCall(5 1 Fib (long p.long.0 - 2))
+    result UserFunctionCall(5 Fib (long p.long.0 - 1)) + UserFunctionCall(5 Fib (long p.long.0 - 2))
     endbody
 .end
-    print "checksum " + NumToStr(UserFunctionCall(5 1 Fib (long 27)))
+    print "checksum " + NumToStr(UserFunctionCall(5 Fib (long 27)))
     end

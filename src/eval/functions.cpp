@@ -115,7 +115,7 @@ constexpr FunctionRow kFunctions[] = {
     {103, "FindStrLast", "expr expr expr", nullptr},
     {104, "FormatStr", "expr list", nullptr},
     {105, "CursorHandle", "expr", nullptr},
-    {106, "CallbackAddress", "u32 u8", nullptr},
+    {106, "CallbackAddress", "addr u8", nullptr},
     {107, "VariantType", "variantref", nullptr},
     {108, "LibraryHandle", "expr", nullptr},
     {109, "Ceiling", "expr", nullptr},

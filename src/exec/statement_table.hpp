@@ -26,10 +26,16 @@ using StatementHandler = bool (*)(Interpreter&);
 //   end             PRINT end byte: 11 stays on the line (written ";")
 //   gvar lvar       u8 kind + s16 index of a global / local scalar
 //   'text'          words the source shows there; no bytes
-// Compound items whose grammar the tools implement: dim, for, caseitems, color,
-// locate, randomize, call, callat, varargs, varargsat, redim, fill, sort,
-// library, object, objectelement, structure, structureelement, structurecopy,
-// structureelementcopy, argassign, resource.
+// Compound items whose grammar the tools implement (src/tools/layout_items.cpp):
+//   statements      dim redim for caseitems color locate randomize call callat
+//                   varargs varargsat fill sort argassign structure
+//                   structureelement structurecopy structureelementcopy
+//   tokens and      subscripts literal parameter function items optexpr list
+//   functions       arrayref varref variantref usercall usercallat
+//                   structurefield structureelementfield structuresize
+//                   structureelementaddress
+// Items the tools do not implement yet (such rows are listed as raw bytes):
+// library, object, objectelement.
 struct StatementRow {
     uint8_t code;
     std::string_view name;

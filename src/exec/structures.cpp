@@ -4,8 +4,8 @@
 #include "exec/calls.hpp"
 #include "exec/value_store.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace basalt {
 
@@ -38,17 +38,20 @@ const ArrayDescriptor& structure_array(RuntimeState& state, int number)
 
 // The element of a structure array: the subscripts enter unconverted and only
 // the final sum is converted (truncated by statements, rounded by operands).
+// Exactly as many subscripts are read as the count says: unlike the elements
+// of plain arrays, a count of 0 reads none and names the first structure of
+// the run.
 enum class Conversion { Trunc, Round };
 
 double element_sum(Interpreter& interpreter, const ArrayDescriptor& descriptor)
 {
     CodeStream& code = interpreter.code();
-    int count = code.read_u8();
-    if (count == 0)
-        count = 1;
+    const int count = code.read_u8();
     if (count > kMaxDimensions) [[unlikely]]
         throw RuntimeError("a structure element is addressed with " + std::to_string(count) + " subscripts");
     double sum = descriptor.base;
+    if (count == 0)
+        return sum;
     for (int k = 0; k < count - 1; ++k)
         sum += (descriptor.offset[k] + interpreter.evaluate_number()) * descriptor.span[k + 1];
     sum += descriptor.offset[count - 1] + interpreter.evaluate_number();
@@ -77,7 +80,10 @@ void write_bytes(TStructs& structure, const void* data, size_t size)
 {
     if (structure.position + size > structure.bytes.size())
         structure.bytes.resize(structure.position + size);
-    std::memcpy(structure.bytes.data() + structure.position, data, size);
+    // A field of no bytes (a fixed string of length 0) may meet a structure
+    // that has none yet: copy_n copies nothing, where memcpy would get null.
+    std::copy_n(static_cast<const uint8_t*>(data), size,
+                structure.bytes.begin() + static_cast<std::ptrdiff_t>(structure.position));
     structure.position += size;
 }
 
@@ -177,7 +183,7 @@ void assign_field(Interpreter& interpreter, TStructs& structure)
         text.resize(length, ' ');
         if (position + length > structure.bytes.size())
             structure.bytes.resize(position + length);
-        std::memcpy(structure.bytes.data() + position, text.data(), length);
+        std::copy_n(text.data(), length, structure.bytes.begin() + static_cast<std::ptrdiff_t>(position));
     } else if (is_array_field(kind)) {
         field_position(structure, field);
         const uint8_t element_kind = static_cast<uint8_t>(kind - 13);

@@ -338,15 +338,16 @@ std::string raw_text(const std::vector<uint8_t>& payload, size_t begin, size_t e
     return text + ")";
 }
 
-// An operand as text: a variable, literal, parameter or array element stands
-// alone, a built-in function is Name(ARGUMENTS), any other operand
-// RowName(ITEMS).
+// An operand as text: a variable, literal, parameter, array element or
+// structure field stands alone, a built-in function is Name(ARGUMENTS), any
+// other operand RowName(ITEMS).
 std::string operand_text(Decoder& d, const TokenRow& row)
 {
     const std::vector<LayoutStep> steps = layout_steps(row.layout);
     if (steps.size() == 1 && steps[0].item &&
         (steps[0].name == "gvar" || steps[0].name == "lvar" || steps[0].name == "literal" ||
-         steps[0].name == "parameter" || steps[0].name == "element")) {
+         steps[0].name == "parameter" || steps[0].name == "element" || steps[0].name == "structurefield" ||
+         steps[0].name == "structureelementfield")) {
         Words words;
         steps[0].item->print(d, words);
         return words.text();
@@ -578,6 +579,12 @@ void parse_operand(LineParser& p, CodeBuffer& c)
             p.expect(")");
             return;
         }
+    }
+
+    if (const std::string_view layout = structure_operand_layout(token.text); !layout.empty()) {
+        c.u8(required_operand(layout).code);
+        find_layout_item(layout)->parse(p, c);
+        return;
     }
 
     if (auto ref = p.reference("glpa")) {

@@ -38,6 +38,12 @@ struct LayoutStep {
 
 const LayoutItem* find_layout_item(std::string_view name);
 
+// The layout of the operand token that a structure name written in an
+// expression stands for: "structurefield" (s.3.long.1), "structureelementfield"
+// (sa.2.long.1(5)) or "parameter" (p.29.0.long.1, p.29.0.size); empty when the
+// name is not one.
+std::string_view structure_operand_layout(std::string_view name);
+
 // Splits a layout into steps. The run "kind s16 subscripts" is one array
 // element reference, written a.KIND.NUMBER(SUBSCRIPTS).
 std::vector<LayoutStep> layout_steps(std::string_view layout);

@@ -52,6 +52,13 @@ uint8_t parse_marker(LineParser& parser, std::initializer_list<uint8_t> excluded
     return static_cast<uint8_t>(*value);
 }
 
+// A form byte where the language has a default, written form(N) before the
+// reference.
+std::string form_text(uint8_t form, uint8_t default_form)
+{
+    return form == default_form ? "" : "form(" + std::to_string(form) + ") ";
+}
+
 uint8_t parse_kind(LineParser& parser)
 {
     const Token& token = parser.peek();
@@ -240,6 +247,179 @@ void parse_element_into(LineParser& p, CodeBuffer& c)
     parse_subscripts(p, c);
 }
 void print_element(Decoder& d, Words& w) { w.add(element_text(d, true)); }
+
+// ---- structure names ---------------------------------------------------------
+
+// How structures are written: s.INDEX is a structure, sa.NUMBER an element of
+// an array of structures (its subscripts follow in parentheses), p.29.SLOT the
+// structure passed in an argument slot. A field follows the name as .KIND.FIELD
+// (s.3.double.1, sa.2.long.0(5), p.29.0.fixstr.2), with the array field's own
+// subscripts after any element subscripts; a structure argument also has
+// p.29.SLOT.size and p.29.SLOT.address (.address.SLOT for another slot).
+struct StructureName {
+    enum class Base : uint8_t { Single, Element, Argument };
+    enum class Part : uint8_t { Whole, Field, Size, Address };
+    Base base = Base::Single;
+    Part part = Part::Whole;
+    int64_t number = 0;
+    uint8_t kind = 0;  // Field: the field kind
+    int64_t field = 0; // Field: the field number; Address: the slot that names the structure
+};
+
+std::optional<int64_t> signed_part(std::string_view part)
+{
+    const bool negative = part.starts_with('-');
+    if (negative)
+        part.remove_prefix(1);
+    const auto value = parse_integer_text(part);
+    if (!value)
+        return std::nullopt;
+    return negative ? -*value : *value;
+}
+
+std::optional<StructureName> split_structure_name(std::string_view text)
+{
+    std::vector<std::string_view> parts;
+    for (size_t at = 0;;) {
+        const size_t dot = text.find('.', at);
+        parts.push_back(text.substr(at, dot == std::string_view::npos ? std::string_view::npos : dot - at));
+        if (dot == std::string_view::npos)
+            break;
+        at = dot + 1;
+    }
+    using Base = StructureName::Base;
+    using Part = StructureName::Part;
+    StructureName name;
+    size_t next = 1;
+    if (equals_ignoring_case(parts[0], "s")) {
+        name.base = Base::Single;
+    } else if (equals_ignoring_case(parts[0], "sa")) {
+        name.base = Base::Element;
+    } else if (equals_ignoring_case(parts[0], "p") && parts.size() > 2 && parse_integer_text(parts[1]) == 29) {
+        name.base = Base::Argument;
+        next = 2;
+    } else {
+        return std::nullopt;
+    }
+    const auto number = parts.size() > next ? signed_part(parts[next]) : std::nullopt;
+    if (!number)
+        return std::nullopt;
+    name.number = *number;
+    const std::span<const std::string_view> rest(parts.begin() + static_cast<std::ptrdiff_t>(next) + 1, parts.end());
+    if (rest.empty())
+        return name;
+    if (rest.size() == 2) {
+        auto kind = kind_from_name(rest[0]);
+        if (!kind) {
+            if (const auto code = parse_integer_text(rest[0]); code && *code <= 255)
+                kind = static_cast<uint8_t>(*code);
+        }
+        if (const auto field = signed_part(rest[1]); kind && field) {
+            name.part = Part::Field;
+            name.kind = *kind;
+            name.field = *field;
+            return name;
+        }
+    }
+    if (name.base != Base::Argument)
+        return std::nullopt;
+    if (rest.size() == 1 && equals_ignoring_case(rest[0], "size")) {
+        name.part = Part::Size;
+        return name;
+    }
+    if (equals_ignoring_case(rest[0], "address") && rest.size() <= 2) {
+        const auto slot = rest.size() == 2 ? signed_part(rest[1]) : number;
+        if (!slot)
+            return std::nullopt;
+        name.part = Part::Address;
+        name.field = *slot;
+        return name;
+    }
+    return std::nullopt;
+}
+
+std::optional<StructureName> peek_structure_name(const LineParser& p)
+{
+    const Token& token = p.peek();
+    return token.type == TokenType::Identifier ? split_structure_name(token.text) : std::nullopt;
+}
+
+// Reads a structure name of one base; `field` says whether it names a field
+// (s.3.long.1) or the whole structure (s.3).
+StructureName expect_structure(LineParser& p, StructureName::Base base, bool field, std::string_view what)
+{
+    const auto name = peek_structure_name(p);
+    const auto wanted = field ? StructureName::Part::Field : StructureName::Part::Whole;
+    if (!name || name->base != base || name->part != wanted)
+        p.fail_expected(what);
+    p.next();
+    return *name;
+}
+
+uint8_t slot_byte(LineParser& p, int64_t slot)
+{
+    if (slot < 0 || slot > 255)
+        p.fail("argument slot " + std::to_string(slot) + " does not fit a byte");
+    return static_cast<uint8_t>(slot);
+}
+
+// The bytes that say what a structure reference names: the argument code of a
+// structure, and the forms of a single structure, an array element and an
+// argument slot (references, copy sources, StructSize, parameters).
+constexpr uint8_t kStructureCode = 29;
+constexpr uint8_t kSourceArgument = 12;
+constexpr uint8_t kSourceSingle = 37;
+constexpr uint8_t kSourceElement = 38;
+constexpr uint8_t kFixedStringField = 8;
+bool is_value_field(uint8_t kind) { return kind >= 1 && kind <= kFixedStringField; }
+bool is_array_field(uint8_t kind) { return kind >= 14 && kind <= 21; }
+
+std::string single_text(int64_t index) { return "s." + std::to_string(index); }
+std::string structure_element_text(int64_t number) { return "sa." + std::to_string(number); }
+std::string argument_structure_text(int64_t slot) { return "p.29." + std::to_string(slot); }
+
+// The field part of a reference: u8 kind, 16-bit field number, and for array
+// fields the subscripts of the field's array.
+struct FieldText {
+    uint8_t kind = 0;
+    std::string name;       // .KIND.FIELD
+    std::string subscripts; // array fields
+};
+
+FieldText field_text(Decoder& d, bool signed_field)
+{
+    FieldText f;
+    f.kind = d.u8();
+    const int64_t field = signed_field ? int64_t{d.s16()} : int64_t{d.u16()};
+    f.name = "." + kind_text(f.kind) + "." + std::to_string(field);
+    if (is_array_field(f.kind))
+        f.subscripts = subscripts_text(d);
+    return f;
+}
+
+// Emits the field of a name already read; the array field's subscripts follow
+// in the source.
+void parse_field(LineParser& p, CodeBuffer& c, const StructureName& name)
+{
+    c.u8(name.kind);
+    c.u16(index16(p, name.field));
+    if (is_array_field(name.kind))
+        parse_subscripts(p, c);
+}
+
+// The value of a field assignment: value and array fields take '= EXPR',
+// other kinds nothing.
+std::string assigned_value_text(Decoder& d, uint8_t kind)
+{
+    return is_value_field(kind) || is_array_field(kind) ? " = " + print_expression(d) : "";
+}
+void parse_assigned_value(LineParser& p, CodeBuffer& c, uint8_t kind)
+{
+    if (is_value_field(kind) || is_array_field(kind)) {
+        p.expect("=");
+        parse_expression(p, c);
+    }
+}
 
 // ---- dimension lists ---------------------------------------------------------
 
@@ -650,6 +830,10 @@ std::string argument_text(Decoder& d)
     std::string text = "ref " + kind_text(code) + " " + std::to_string(index);
     if (code == 9 || code >= 29) {
         const uint8_t form = d.u8();
+        if (code == kStructureCode && form == kSourceSingle)
+            return "ref " + single_text(index);
+        if (code == kStructureCode && form == kSourceElement)
+            return "ref " + structure_element_text(index) + exact_subscripts_text(d);
         text += " form(" + std::to_string(form) + ")";
         if (form == 29 || form == 3 || form == 38)
             text += " " + exact_subscripts_text(d);
@@ -660,6 +844,24 @@ std::string argument_text(Decoder& d)
 void parse_argument(LineParser& p, CodeBuffer& c)
 {
     if (p.accept("ref")) {
+        if (const auto name = peek_structure_name(p)) {
+            // ref s.INDEX and ref sa.NUMBER(SUBSCRIPTS): code 29, forms 37 and 38.
+            if (name->base == StructureName::Base::Argument || name->part != StructureName::Part::Whole)
+                p.fail_expected("a structure (s.INDEX) or element (sa.NUMBER(SUBSCRIPTS))");
+            p.next();
+            const uint16_t index = index16(p, name->number);
+            if (index == 0xFFFF)
+                p.fail("index -1 passes a parameter on: write 'ref 29 param N'");
+            c.u8(kStructureCode);
+            c.u16(index);
+            if (name->base == StructureName::Base::Single) {
+                c.u8(kSourceSingle);
+            } else {
+                c.u8(kSourceElement);
+                parse_exact_subscripts(p, c);
+            }
+            return;
+        }
         const size_t at = p.mark();
         const uint8_t code = parse_kind(p);
         if (code < 13 && code != 9) {
@@ -721,21 +923,6 @@ size_t parse_arguments(LineParser& p, CodeBuffer& c)
     return count;
 }
 
-// The argument list whose count an earlier u8 item gave.
-void print_args(Decoder& d, Words& w)
-{
-    w.add(arguments_text(d, static_cast<unsigned>(std::max<int64_t>(d.last_u8, 0))));
-}
-void parse_args(LineParser& p, CodeBuffer& c)
-{
-    const size_t at = p.mark();
-    const size_t count = parse_arguments(p, c);
-    if (static_cast<int64_t>(count) != p.last_u8) {
-        p.reset(at);
-        p.fail_expected(std::to_string(p.last_u8) + " arguments, as the count says,");
-    }
-}
-
 // Variable argument items: a marker byte (not 11) and an expression each, then 11.
 std::string items_text(Decoder& d)
 {
@@ -794,6 +981,44 @@ void parse_callat(LineParser& p, CodeBuffer& c)
     c.append(target);
     c.append(args);
 }
+
+// The user-function call operands: u8 result type (other than 0 and 2 to 9
+// the operand ends there), u8 argument count, the entry (an address, or an
+// expression for the indirect call), the arguments.
+bool acts_on_result(uint8_t result_type) { return result_type == 0 || (result_type >= 2 && result_type <= 9); }
+
+void print_function_call(Decoder& d, Words& w, bool indirect)
+{
+    const uint8_t result_type = d.u8();
+    w.add(std::to_string(result_type));
+    if (!acts_on_result(result_type))
+        return;
+    const uint8_t count = d.u8();
+    w.add(indirect ? print_expression(d) : d.naming().address(d.u32()));
+    if (count)
+        w.add(arguments_text(d, count));
+}
+void parse_function_call(LineParser& p, CodeBuffer& c, bool indirect)
+{
+    const uint8_t result_type = static_cast<uint8_t>(p.integer(0, 255, "a result type"));
+    c.u8(result_type);
+    if (!acts_on_result(result_type))
+        return;
+    CodeBuffer target;
+    if (indirect)
+        parse_expression(p, target);
+    else
+        parse_addr(p, target);
+    CodeBuffer args;
+    const size_t count = p.is(")") ? 0 : parse_arguments(p, args);
+    c.u8(static_cast<uint8_t>(count));
+    c.append(target);
+    c.append(args);
+}
+void print_usercall(Decoder& d, Words& w) { print_function_call(d, w, false); }
+void parse_usercall(LineParser& p, CodeBuffer& c) { parse_function_call(p, c, false); }
+void print_usercallat(Decoder& d, Words& w) { print_function_call(d, w, true); }
+void parse_usercallat(LineParser& p, CodeBuffer& c) { parse_function_call(p, c, true); }
 
 // Variable-argument calls: u8 (unused, written flag(N)), target, items.
 std::string flag_text(uint8_t flag) { return flag ? "flag(" + std::to_string(flag) + ")" : ""; }
@@ -875,20 +1100,431 @@ void parse_sort(LineParser& p, CodeBuffer& c)
     parse_expression(p, c);
 }
 
+// ---- structures --------------------------------------------------------------
+
+// A first byte other than the usual ones, written code(N).
+uint8_t parse_code(LineParser& p, std::initializer_list<uint8_t> excluded, std::string_view what)
+{
+    const size_t at = p.mark();
+    const auto code = p.modifier("code", 0, 255);
+    if (!code)
+        p.fail_expected(what);
+    for (uint8_t bad : excluded) {
+        if (*code == bad) {
+            p.reset(at);
+            p.fail_expected("a code other than " + std::to_string(bad) + " here");
+        }
+    }
+    return static_cast<uint8_t>(*code);
+}
+
+// Field list of a declaration, until 11: value kinds by name, fixstr * LENGTH;
+// in arrays of structures, array fields written array KIND NUMBER (DIMS); any
+// other kind byte alone.
+std::string fields_text(Decoder& d, bool in_array)
+{
+    std::vector<std::string> parts;
+    for (uint8_t kind = d.u8(); kind != 11; kind = d.u8()) {
+        if (kind == kFixedStringField) {
+            parts.push_back("fixstr * " + print_expression(d));
+        } else if (in_array && is_array_field(kind)) {
+            const std::string dims = dimensions_text(d);
+            parts.push_back("array " + kind_text(static_cast<uint8_t>(kind - 13)) + " " + std::to_string(d.u16()) +
+                            " " + dims);
+        } else {
+            parts.push_back(kind_text(kind));
+        }
+    }
+    return "(" + join(parts, ", ") + ")";
+}
+
+void parse_fields(LineParser& p, CodeBuffer& c, bool in_array)
+{
+    p.expect("(");
+    if (!p.is(")")) {
+        do {
+            if (in_array && p.accept("array")) {
+                const size_t at = p.mark();
+                const uint8_t kind = parse_kind(p);
+                if (!is_value_field(kind)) {
+                    p.reset(at);
+                    p.fail_expected("an array field kind (byte to fixstr)");
+                }
+                const uint16_t number = index16(p, p.integer(-32768, 65535, "an array number"));
+                c.u8(static_cast<uint8_t>(kind + 13));
+                parse_dimensions(p, c);
+                c.u16(number);
+                continue;
+            }
+            const size_t at = p.mark();
+            const uint8_t kind = parse_kind(p);
+            if (kind == 11 || (in_array && is_array_field(kind))) {
+                p.reset(at);
+                p.fail_expected(kind == 11 ? "a field kind other than 11 (the end of the list)"
+                                           : "an array field written 'array KIND NUMBER (DIMS)'");
+            }
+            c.u8(kind);
+            if (kind == kFixedStringField) {
+                p.expect("*");
+                parse_expression(p, c);
+            }
+        } while (p.accept(","));
+    }
+    p.expect(")");
+    c.u8(11);
+}
+
+// The declaration after its byte 0: u8 scope, u8 form; form 1: s16 index and
+// fields; any other form: dimensions, s16 array number and fields.
+void print_structure_declaration(Decoder& d, Words& w)
+{
+    w.add("declare");
+    w.add(scope_text(d.u8()));
+    const uint8_t form = d.u8();
+    if (form == 1) {
+        w.add(single_text(d.s16()));
+        w.add(fields_text(d, false));
+        return;
+    }
+    const std::string dims = dimensions_text(d);
+    w.add(form_text(form, 3) + "array " + std::to_string(d.s16()) + " " + dims);
+    w.add(fields_text(d, true));
+}
+
+void parse_structure_declaration(LineParser& p, CodeBuffer& c)
+{
+    c.u8(parse_scope(p));
+    const size_t at = p.mark();
+    const auto form = p.modifier("form", 0, 255);
+    if (p.accept("array")) {
+        if (form == 1) {
+            p.reset(at);
+            p.fail_expected("a form other than 1 (a single structure, written s.INDEX)");
+        }
+        const uint16_t number = index16(p, p.integer(-32768, 65535, "a structure array number"));
+        c.u8(static_cast<uint8_t>(form.value_or(3)));
+        parse_dimensions(p, c);
+        c.u16(number);
+        parse_fields(p, c, true);
+        return;
+    }
+    if (form)
+        p.fail_expected("'array' after form(N)");
+    const StructureName name =
+        expect_structure(p, StructureName::Base::Single, false, "a structure (s.INDEX) or 'array'");
+    c.u8(1);
+    c.u16(index16(p, name.number));
+    parse_fields(p, c, false);
+}
+
+// Opcode 37: u8 0 and a declaration; u8 63, s16 index and a field assignment;
+// any other first byte ends the statement.
+constexpr uint8_t kDeclaration = 0;
+constexpr uint8_t kFieldAssignment = 63;
+
+void print_structure(Decoder& d, Words& w)
+{
+    const uint8_t first = d.u8();
+    if (first == kDeclaration) {
+        print_structure_declaration(d, w);
+    } else if (first == kFieldAssignment) {
+        const int16_t index = d.s16();
+        const FieldText f = field_text(d, false);
+        w.add(single_text(index) + f.name + f.subscripts + assigned_value_text(d, f.kind));
+    } else {
+        w.add("code(" + std::to_string(first) + ")");
+    }
+}
+
+void parse_structure(LineParser& p, CodeBuffer& c)
+{
+    if (p.accept("declare")) {
+        c.u8(kDeclaration);
+        parse_structure_declaration(p, c);
+        return;
+    }
+    if (!peek_structure_name(p)) {
+        c.u8(parse_code(p, {kDeclaration, kFieldAssignment}, "'declare', a field (s.INDEX.KIND.FIELD) or code(N)"));
+        return;
+    }
+    const StructureName name = expect_structure(p, StructureName::Base::Single, true, "a field (s.INDEX.KIND.FIELD)");
+    c.u8(kFieldAssignment);
+    c.u16(index16(p, name.number));
+    parse_field(p, c, name);
+    parse_assigned_value(p, c, name.kind);
+}
+
+// Opcode 38: u8 63, s16 array number, element subscripts, a field assignment.
+void print_structureelement(Decoder& d, Words& w)
+{
+    const uint8_t first = d.u8();
+    if (first != kFieldAssignment) {
+        w.add("code(" + std::to_string(first) + ")");
+        return;
+    }
+    const int16_t number = d.s16();
+    const std::string element = exact_subscripts_text(d);
+    const FieldText f = field_text(d, false);
+    w.add(structure_element_text(number) + f.name + element + f.subscripts + assigned_value_text(d, f.kind));
+}
+
+void parse_structureelement(LineParser& p, CodeBuffer& c)
+{
+    if (!peek_structure_name(p)) {
+        c.u8(parse_code(p, {kFieldAssignment}, "a field (sa.NUMBER.KIND.FIELD(SUBSCRIPTS)) or code(N)"));
+        return;
+    }
+    const StructureName name =
+        expect_structure(p, StructureName::Base::Element, true, "a field (sa.NUMBER.KIND.FIELD(SUBSCRIPTS))");
+    c.u8(kFieldAssignment);
+    c.u16(index16(p, name.number));
+    parse_exact_subscripts(p, c);
+    parse_field(p, c, name);
+    parse_assigned_value(p, c, name.kind);
+}
+
+// The source of a copy: u8 form; 12: u8 argument slot; 37: s16 index; any
+// other form: u16 array number and element subscripts.
+std::string source_text(Decoder& d)
+{
+    const uint8_t form = d.u8();
+    if (form == kSourceArgument)
+        return argument_structure_text(d.u8());
+    if (form == kSourceSingle)
+        return single_text(d.s16());
+    const uint16_t number = d.u16();
+    return form_text(form, kSourceElement) + structure_element_text(number) + exact_subscripts_text(d);
+}
+
+void parse_source(LineParser& p, CodeBuffer& c)
+{
+    const size_t at = p.mark();
+    const auto form = p.modifier("form", 0, 255);
+    const auto name = peek_structure_name(p);
+    if (!name || name->part != StructureName::Part::Whole)
+        p.fail_expected("a structure (s.INDEX, sa.NUMBER(SUBSCRIPTS) or p.29.SLOT)");
+    if (form && (name->base != StructureName::Base::Element || form == kSourceArgument || form == kSourceSingle)) {
+        p.reset(at);
+        p.fail_expected("an element form other than 12 and 37, before sa.NUMBER(SUBSCRIPTS),");
+    }
+    p.next();
+    switch (name->base) {
+    case StructureName::Base::Argument:
+        c.u8(kSourceArgument);
+        c.u8(slot_byte(p, name->number));
+        break;
+    case StructureName::Base::Single:
+        c.u8(kSourceSingle);
+        c.u16(index16(p, name->number));
+        break;
+    case StructureName::Base::Element:
+        c.u8(static_cast<uint8_t>(form.value_or(kSourceElement)));
+        c.u16(index16(p, name->number));
+        parse_exact_subscripts(p, c);
+        break;
+    }
+}
+
+// Whole copies: u8 (unused, written flag(N)), the destination, the source.
+void print_structurecopy(Decoder& d, Words& w)
+{
+    w.add(flag_text(d.u8()));
+    w.add(single_text(d.s16()));
+    w.add("=");
+    w.add(source_text(d));
+}
+void parse_structurecopy(LineParser& p, CodeBuffer& c)
+{
+    c.u8(parse_flag(p));
+    c.u16(index16(p, expect_structure(p, StructureName::Base::Single, false, "a structure (s.INDEX)").number));
+    p.expect("=");
+    parse_source(p, c);
+}
+
+void print_structureelementcopy(Decoder& d, Words& w)
+{
+    w.add(flag_text(d.u8()));
+    const uint16_t number = d.u16();
+    w.add(structure_element_text(number) + exact_subscripts_text(d));
+    w.add("=");
+    w.add(source_text(d));
+}
+void parse_structureelementcopy(LineParser& p, CodeBuffer& c)
+{
+    c.u8(parse_flag(p));
+    const StructureName name =
+        expect_structure(p, StructureName::Base::Element, false, "an element (sa.NUMBER(SUBSCRIPTS))");
+    c.u16(index16(p, name.number));
+    parse_exact_subscripts(p, c);
+    p.expect("=");
+    parse_source(p, c);
+}
+
+// StructField: s16 index, u8 (1: a field follows; anything else ends the
+// operand, written s.INDEX marker(N)), u8 kind, s16 field.
+void print_structurefield(Decoder& d, Words& w)
+{
+    const int16_t index = d.s16();
+    const uint8_t marker = d.u8();
+    if (marker != 1) {
+        w.add(single_text(index) + " marker(" + std::to_string(marker) + ")");
+        return;
+    }
+    const FieldText f = field_text(d, true);
+    w.add(single_text(index) + f.name + f.subscripts);
+}
+void parse_structurefield(LineParser& p, CodeBuffer& c)
+{
+    const auto name = peek_structure_name(p);
+    if (name && name->base == StructureName::Base::Single && name->part == StructureName::Part::Whole) {
+        p.next();
+        const size_t at = p.mark();
+        const auto marker = p.modifier("marker", 0, 255);
+        if (!marker || *marker == 1) {
+            p.reset(at);
+            p.fail_expected("a field (s.INDEX.KIND.FIELD) or marker(N) other than 1");
+        }
+        c.u16(index16(p, name->number));
+        c.u8(static_cast<uint8_t>(*marker));
+        return;
+    }
+    const StructureName field = expect_structure(p, StructureName::Base::Single, true, "a field (s.INDEX.KIND.FIELD)");
+    c.u16(index16(p, field.number));
+    c.u8(1);
+    parse_field(p, c, field);
+}
+
+// StructArrayField: s16 array number, element subscripts, u8 kind, s16 field.
+void print_structureelementfield(Decoder& d, Words& w)
+{
+    const int16_t number = d.s16();
+    const std::string element = exact_subscripts_text(d);
+    const FieldText f = field_text(d, true);
+    w.add(structure_element_text(number) + f.name + element + f.subscripts);
+}
+void parse_structureelementfield(LineParser& p, CodeBuffer& c)
+{
+    const StructureName name =
+        expect_structure(p, StructureName::Base::Element, true, "a field (sa.NUMBER.KIND.FIELD(SUBSCRIPTS))");
+    c.u16(index16(p, name.number));
+    parse_exact_subscripts(p, c);
+    parse_field(p, c, name);
+}
+
+// StructSize: u8 form; 37: s16 index; any other form: s16 array number and
+// element subscripts.
+void print_structuresize(Decoder& d, Words& w)
+{
+    const uint8_t form = d.u8();
+    const int16_t number = d.s16();
+    if (form == kSourceSingle)
+        w.add(single_text(number));
+    else
+        w.add(form_text(form, kSourceElement) + structure_element_text(number) + exact_subscripts_text(d));
+}
+void parse_structuresize(LineParser& p, CodeBuffer& c)
+{
+    const size_t at = p.mark();
+    const auto form = p.modifier("form", 0, 255);
+    const auto name = peek_structure_name(p);
+    if (!name || name->part != StructureName::Part::Whole || name->base == StructureName::Base::Argument)
+        p.fail_expected("a structure (s.INDEX) or element (sa.NUMBER(SUBSCRIPTS))");
+    if (form && (name->base == StructureName::Base::Single || form == kSourceSingle)) {
+        p.reset(at);
+        p.fail_expected("an element form other than 37, before sa.NUMBER(SUBSCRIPTS),");
+    }
+    p.next();
+    if (name->base == StructureName::Base::Single) {
+        c.u8(kSourceSingle);
+        c.u16(index16(p, name->number));
+        return;
+    }
+    c.u8(static_cast<uint8_t>(form.value_or(kSourceElement)));
+    c.u16(index16(p, name->number));
+    parse_exact_subscripts(p, c);
+}
+
+// StructElementAddress: s16 array number and element subscripts.
+void print_structureelementaddress(Decoder& d, Words& w)
+{
+    const int16_t number = d.s16();
+    w.add(structure_element_text(number) + exact_subscripts_text(d));
+}
+void parse_structureelementaddress(LineParser& p, CodeBuffer& c)
+{
+    const StructureName name =
+        expect_structure(p, StructureName::Base::Element, false, "an element (sa.NUMBER(SUBSCRIPTS))");
+    c.u16(index16(p, name.number));
+    parse_exact_subscripts(p, c);
+}
+
 // ---- expression operands -----------------------------------------------------
 
 void print_literal_item(Decoder& d, Words& w) { w.add(print_literal(d)); }
 
-// Parameter: u8 type, u8 number; array element types (13-20, 22) add subscripts.
+// Parameter: u8 type, u8 number; array element types (13-20, 22) add
+// subscripts; a structure (29) adds a form: 37 a field (p.29.N.KIND.FIELD), 39
+// its size (p.29.N.size), 40 the slot whose structure's address it gives
+// (p.29.N.address); any other form ends the operand (p.29.N form(F)).
 bool is_array_parameter(uint8_t type) { return (type >= 13 && type <= 20) || type == 22; }
 bool is_value_parameter(uint8_t type) { return type <= 7 || type == 9; }
+constexpr uint8_t kParameterSize = 39;
+constexpr uint8_t kParameterAddress = 40;
+
+std::string structure_parameter_text(Decoder& d, uint8_t number)
+{
+    const std::string name = argument_structure_text(number);
+    const uint8_t form = d.u8();
+    if (form == kSourceSingle) {
+        const FieldText f = field_text(d, true);
+        return name + f.name + f.subscripts;
+    }
+    if (form == kParameterSize)
+        return name + ".size";
+    if (form == kParameterAddress) {
+        const uint8_t slot = d.u8();
+        return name + ".address" + (slot == number ? "" : "." + std::to_string(slot));
+    }
+    return name + " form(" + std::to_string(form) + ")";
+}
+
+void parse_structure_parameter(LineParser& p, CodeBuffer& c, const StructureName& name)
+{
+    c.u8(kStructureCode);
+    c.u8(slot_byte(p, name.number));
+    switch (name.part) {
+    case StructureName::Part::Field:
+        c.u8(kSourceSingle);
+        parse_field(p, c, name);
+        break;
+    case StructureName::Part::Size: c.u8(kParameterSize); break;
+    case StructureName::Part::Address:
+        c.u8(kParameterAddress);
+        c.u8(slot_byte(p, name.field));
+        break;
+    case StructureName::Part::Whole: {
+        const size_t at = p.mark();
+        const auto form = p.modifier("form", 0, 255);
+        if (!form || *form == kSourceSingle || *form == kParameterSize || *form == kParameterAddress) {
+            p.reset(at);
+            p.fail_expected("a field (p.29.N.KIND.FIELD), .size, .address or form(N)");
+        }
+        c.u8(static_cast<uint8_t>(*form));
+        break;
+    }
+    }
+}
 
 void print_parameter(Decoder& d, Words& w)
 {
     const uint8_t type = d.u8();
     const uint8_t number = d.u8();
+    if (type == kStructureCode) {
+        w.add(structure_parameter_text(d, number));
+        return;
+    }
     if (!is_value_parameter(type) && !is_array_parameter(type))
-        throw DecodeFailure{}; // objects and structures: their member operands are not listed yet
+        throw DecodeFailure{}; // objects: their member operands are not listed yet
     std::string text = reference_text('p', type, number);
     if (is_array_parameter(type))
         text += subscripts_text(d);
@@ -896,9 +1532,14 @@ void print_parameter(Decoder& d, Words& w)
 }
 void parse_parameter(LineParser& p, CodeBuffer& c)
 {
+    if (const auto name = peek_structure_name(p); name && name->base == StructureName::Base::Argument) {
+        p.next();
+        parse_structure_parameter(p, c, *name);
+        return;
+    }
     const VarRef ref = expect_reference(p, "p", "a parameter (p.KIND.NUMBER)");
     if (!is_value_parameter(ref.kind) && !is_array_parameter(ref.kind))
-        p.fail("parameters of type " + std::to_string(ref.kind) + " (objects, structures) are not supported yet");
+        p.fail("parameters of type " + std::to_string(ref.kind) + " (objects) are not supported yet");
     if (ref.index < 0 || ref.index > 255)
         p.fail("parameter number " + std::to_string(ref.index) + " does not fit a byte");
     c.u8(ref.kind);
@@ -952,11 +1593,6 @@ void parse_list(LineParser& p, CodeBuffer& c)
         } while (p.accept(","));
     }
     c.u8(11);
-}
-
-std::string form_text(uint8_t form, uint8_t default_form)
-{
-    return form == default_form ? "" : "form(" + std::to_string(form) + ") ";
 }
 
 // arrayref: u8 m; 12: u8 parameter, u8 type; else u8 type, s16 array number.
@@ -1059,11 +1695,55 @@ void parse_variantref(LineParser& p, CodeBuffer& c)
 
 // Assignment to an argument of the running call: u8 kind code; values (0-7, 9)
 // take a slot and an expression, array elements (13-20, 22) a slot, subscripts
-// and an expression, code 21 a slot alone; 8, 10-12 and 23-28 nothing more.
-// Structures (29) and objects (30 and above) are not listed yet.
+// and an expression, code 21 a slot alone; 8, 10-12 and 23-28 nothing more. A
+// structure (29) takes a slot and a field assignment: 37, 63, u8 kind, u16
+// field and the field's operands (p.29.SLOT.KIND.FIELD = EXPR); another first
+// byte than 37 ends it (p.29.SLOT form(N)), as does another second byte than
+// 63 (p.29.SLOT code(N)). Objects (30 and above) are not listed yet.
 bool is_bare_argument_code(uint8_t code)
 {
     return code == 8 || (code >= 10 && code <= 12) || (code >= 23 && code <= 28);
+}
+
+std::string structure_argassign_text(Decoder& d)
+{
+    const std::string name = argument_structure_text(d.u8());
+    const uint8_t form = d.u8();
+    if (form != kSourceSingle)
+        return name + " form(" + std::to_string(form) + ")";
+    const uint8_t code = d.u8();
+    if (code != kFieldAssignment)
+        return name + " code(" + std::to_string(code) + ")";
+    const FieldText f = field_text(d, false);
+    return name + f.name + f.subscripts + assigned_value_text(d, f.kind);
+}
+
+void parse_structure_argassign(LineParser& p, CodeBuffer& c, const StructureName& name)
+{
+    c.u8(kStructureCode);
+    c.u8(slot_byte(p, name.number));
+    if (name.part == StructureName::Part::Field) {
+        c.u8(kSourceSingle);
+        c.u8(kFieldAssignment);
+        parse_field(p, c, name);
+        parse_assigned_value(p, c, name.kind);
+        return;
+    }
+    const size_t at = p.mark();
+    if (name.part == StructureName::Part::Whole) {
+        if (const auto form = p.modifier("form", 0, 255); form && *form != kSourceSingle) {
+            c.u8(static_cast<uint8_t>(*form));
+            return;
+        }
+        p.reset(at);
+        if (const auto code = p.modifier("code", 0, 255); code && *code != kFieldAssignment) {
+            c.u8(kSourceSingle);
+            c.u8(static_cast<uint8_t>(*code));
+            return;
+        }
+        p.reset(at);
+    }
+    p.fail_expected("a field (p.29.SLOT.KIND.FIELD), form(N) or code(N)");
 }
 
 void print_argassign(Decoder& d, Words& w)
@@ -1071,6 +1751,10 @@ void print_argassign(Decoder& d, Words& w)
     const uint8_t code = d.u8();
     if (is_bare_argument_code(code)) {
         w.add("code(" + std::to_string(code) + ")");
+        return;
+    }
+    if (code == kStructureCode) {
+        w.add(structure_argassign_text(d));
         return;
     }
     if (!is_value_parameter(code) && !is_array_parameter(code) && code != 21)
@@ -1096,10 +1780,14 @@ void parse_argassign(LineParser& p, CodeBuffer& c)
         c.u8(static_cast<uint8_t>(*code));
         return;
     }
+    if (const auto name = peek_structure_name(p); name && name->base == StructureName::Base::Argument) {
+        p.next();
+        parse_structure_argassign(p, c, *name);
+        return;
+    }
     const VarRef ref = expect_reference(p, "p", "an argument (p.KIND.SLOT) or code(N)");
     if (!is_value_parameter(ref.kind) && !is_array_parameter(ref.kind) && ref.kind != 21)
-        p.fail("assignments to arguments of kind " + std::to_string(ref.kind) +
-               " (structures, objects) are not supported yet");
+        p.fail("assignments to arguments of kind " + std::to_string(ref.kind) + " (objects) are not supported yet");
     if (ref.index < 0 || ref.index > 255)
         p.fail("argument slot " + std::to_string(ref.index) + " does not fit a byte");
     c.u8(ref.kind);
@@ -1137,9 +1825,10 @@ constexpr LayoutItem kItems[] = {
     {"color", print_color, parse_color},
     {"locate", print_locate, parse_locate},
     {"randomize", print_randomize, parse_randomize},
-    {"args", print_args, parse_args},
     {"items", print_items, parse_items},
     {"call", print_call, parse_call},
+    {"usercall", print_usercall, parse_usercall},
+    {"usercallat", print_usercallat, parse_usercallat},
     {"callat", print_callat, parse_callat},
     {"varargs", print_varargs, parse_varargs},
     {"varargsat", print_varargsat, parse_varargsat},
@@ -1154,8 +1843,32 @@ constexpr LayoutItem kItems[] = {
     {"varref", print_varref, parse_varref},
     {"variantref", print_variantref, parse_variantref},
     {"argassign", print_argassign, parse_argassign},
+    {"structure", print_structure, parse_structure},
+    {"structureelement", print_structureelement, parse_structureelement},
+    {"structurecopy", print_structurecopy, parse_structurecopy},
+    {"structureelementcopy", print_structureelementcopy, parse_structureelementcopy},
+    {"structurefield", print_structurefield, parse_structurefield},
+    {"structureelementfield", print_structureelementfield, parse_structureelementfield},
+    {"structuresize", print_structuresize, parse_structuresize},
+    {"structureelementaddress", print_structureelementaddress, parse_structureelementaddress},
 };
 
+}
+
+std::string_view structure_operand_layout(std::string_view name)
+{
+    const auto split = split_structure_name(name);
+    if (!split)
+        return {};
+    switch (split->base) {
+    case StructureName::Base::Single:
+        return split->part == StructureName::Part::Field || split->part == StructureName::Part::Whole
+                   ? "structurefield"
+                   : "";
+    case StructureName::Base::Element: return split->part == StructureName::Part::Field ? "structureelementfield" : "";
+    case StructureName::Base::Argument: return "parameter";
+    }
+    return {};
 }
 
 const LayoutItem* find_layout_item(std::string_view name)

@@ -114,7 +114,7 @@ TEST(ToolsExpressions, EmitsPostfixTokens)
         {".expr VarAddress(g.string.4)", {6, 93, 1, 4, 0, 0, 11}},
         {".expr VarAddress(a.byte.1(2))", {6, 93, 3, 1, 0, 1, 1, 2, 1, 2, 11, 11}},
         {".expr VariantType(g.variant.3)", {6, 107, 1, 3, 0, 11}},
-        {".expr CallbackAddress(1000, 2)", {6, 106, 0xE8, 3, 0, 0, 2, 11}},
+        {".expr CallbackAddress(@1000, 2)", {6, 106, 0xE8, 3, 0, 0, 2, 11}},
         {".expr FunctionCall(61)", {6, 61, 11}},
         {".expr [ 5 - ]", {2, 1, 5, 55, 11}},
         {".expr [ 5 Negate ]", {2, 1, 5, 73, 11}},
@@ -215,6 +215,65 @@ TEST(ToolsStatements, EncodeEveryOperandForm)
     });
 }
 
+// Structures and calls whose operands the tools compute: each source
+// assembles to its bytes, and the listing of those bytes shows the source.
+TEST(ToolsStatements, StructuresAndFunctionCallsListAsWritten)
+{
+    const std::vector<Encoding> cases = {
+        {"structure declare s.3 (byte, double, fixstr * 3)", {37, 0, 0, 1, 3, 0, 1, 7, 8, 2, 1, 3, 11, 11}},
+        {"structure declare static array 2 (0 to 9) (long, array long 5 (4), variant)",
+         {37, 0, 1, 3, 2, 1, 0, 11, 9, 2, 1, 9, 11, 11, 2, 0, 5, 18, 2, 1, 4, 11, 0, 11, 5, 0, 9, 11}},
+        {"structure declare scope(4) form(5) array 1 (2) ()", {37, 0, 4, 5, 2, 1, 2, 11, 0, 11, 1, 0, 11}},
+        {"structure s.3.fixstr.2 = \"ab\"", {37, 63, 3, 0, 8, 2, 0, 2, 0, 2, 0, 'a', 'b', 11}},
+        {"structure s.-1.18.1(2) = 5", {37, 63, 0xFF, 0xFF, 18, 1, 0, 1, 2, 1, 2, 11, 2, 1, 5, 11}},
+        {"structure s.3.variant.0", {37, 63, 3, 0, 9, 0, 0}},
+        {"structure code(5)", {37, 5}},
+        {"structureelement sa.2.long.0(1, 2) = 7",
+         {38, 63, 2, 0, 2, 2, 1, 1, 11, 2, 1, 2, 11, 5, 0, 0, 2, 1, 7, 11}},
+        {"structureelement sa.2.21.3()(count(0) 1) = \"x\"",
+         {38, 63, 2, 0, 0, 21, 3, 0, 0, 2, 1, 1, 11, 2, 0, 1, 0, 'x', 11}},
+        {"structureelement code(1)", {38, 1}},
+        {"structurecopy s.3 = s.4", {40, 0, 3, 0, 37, 4, 0}},
+        {"structurecopy flag(2) s.3 = p.29.1", {40, 2, 3, 0, 12, 1}},
+        {"structureelementcopy sa.2(5) = sa.1(1)", {41, 0, 2, 0, 1, 2, 1, 5, 11, 38, 1, 0, 1, 2, 1, 1, 11}},
+        {"structureelementcopy sa.2() = form(3) sa.1(1)", {41, 0, 2, 0, 0, 3, 1, 0, 1, 2, 1, 1, 11}},
+        {"letarg p.29.1.long.0 = 9", {12, 29, 1, 37, 63, 5, 0, 0, 2, 1, 9, 11}},
+        {"letarg p.29.1.18.2(3) = 9", {12, 29, 1, 37, 63, 18, 2, 0, 1, 2, 1, 3, 11, 2, 1, 9, 11}},
+        {"letarg p.29.0 form(5)", {12, 29, 0, 5}},
+        {"letarg p.29.0 code(7)", {12, 29, 0, 37, 7}},
+        {"call @0 (ref s.3, ref sa.2(1, 2), ref 29 4 form(9))",
+         {0, 3, 3, 0, 0, 0, 0, 29, 3, 0, 37, 29, 2, 0, 38, 2, 2, 1, 1, 11, 2, 1, 2, 11, 29, 4, 0, 9}},
+        {"print s.3.double.1", {0, 2, 37, 3, 0, 1, 7, 1, 0, 11, 0}},
+        {"print s.3.18.0(2)", {0, 2, 37, 3, 0, 1, 18, 0, 0, 1, 2, 1, 2, 11, 11, 0}},
+        {"print s.3 marker(0)", {0, 2, 37, 3, 0, 0, 11, 0}},
+        {"print sa.2.long.1(g.long.0)", {0, 2, 38, 2, 0, 1, 1, 5, 0, 0, 11, 5, 1, 0, 11, 0}},
+        {"print StructSize(s.3)", {0, 2, 39, 37, 3, 0, 11, 0}},
+        {"print StructSize(sa.2(1))", {0, 2, 39, 38, 2, 0, 1, 2, 1, 1, 11, 11, 0}},
+        {"print StructSize(form(5) sa.2())", {0, 2, 39, 5, 2, 0, 0, 11, 0}},
+        {"print StructAddress(3)", {0, 2, 40, 3, 0, 11, 0}},
+        {"print StructElementAddress(sa.2(1))", {0, 2, 41, 2, 0, 1, 2, 1, 1, 11, 11, 0}},
+        {"print StructElementAddress(sa.2())", {0, 2, 41, 2, 0, 0, 11, 0}},
+        {"print p.29.0.fixstr.2", {0, 2, 12, 29, 0, 37, 8, 2, 0, 11, 0}},
+        {"print p.29.1.size", {0, 2, 12, 29, 1, 39, 11, 0}},
+        {"print p.29.1.address", {0, 2, 12, 29, 1, 40, 1, 11, 0}},
+        {"print p.29.1.address.2", {0, 2, 12, 29, 1, 40, 2, 11, 0}},
+        {"print p.29.1 form(5)", {0, 2, 12, 29, 1, 5, 11, 0}},
+        {"print UserFunctionCall(5 @0 (long 3))", {0, 2, 13, 5, 1, 0, 0, 0, 0, 5, 2, 1, 3, 11, 11, 0}},
+        {"print UserFunctionCall(0 @0)", {0, 2, 13, 0, 0, 0, 0, 0, 0, 11, 0}},
+        {"print UserFunctionCall(1)", {0, 2, 13, 1, 11, 0}},
+        {"print IndirectFunctionCall(5 g.long.0 (string \"a\"))",
+         {0, 2, 27, 5, 1, 1, 5, 0, 0, 11, 0, 2, 0, 1, 0, 'a', 11, 11, 0}},
+    };
+    expect_encodings(cases);
+    for (const Encoding& c : cases) {
+        const std::string listing = disassemble(with_header(c.bytes));
+        EXPECT_NE(listing.find("    " + std::string(c.source) + "\n"), std::string::npos) << "listing:\n" << listing;
+    }
+    // Written without their prefix or with another case, names read the same.
+    EXPECT_EQ(main_code("print S.3.LONG.1"), main_code("print s.3.5.1"));
+    EXPECT_EQ(main_code("structure declare s.0 (1, 0x7)"), main_code("structure declare s.0 (byte, double)"));
+}
+
 TEST(ToolsLabels, JumpsAreRelativeToTheEndOfTheirField)
 {
     // goto ahead: field at 7..10, ends at 11, target 17; goto top: ends at 17, target 5.
@@ -301,13 +360,26 @@ TEST(ToolsErrors, NameTheLineAndWhatWasExpected)
         {"keymode 300", "1: expected a number from 0 to 255 after 'keymode', found '300'"},
         {"let g.long.0 = lit(70000, short)", "1: 70000 does not fit a short literal"},
         {"object 30 1 2", "1: 'object' operands are not supported yet"},
-        {"letarg p.29.0 = 1", "1: assignments to arguments of kind 29 (structures, objects) are not supported yet"},
+        {"letarg p.30.0 = 1", "1: assignments to arguments of kind 30 (objects) are not supported yet"},
+        {"letarg p.29.0 = 1",
+         "1: expected a field (p.29.SLOT.KIND.FIELD), form(N) or code(N) after 'p.29.0', found '='"},
+        {"structure s.3 = 1", "1: expected a field (s.INDEX.KIND.FIELD) after 'structure', found 's.3'"},
+        {"structure declare array 2 (9) (18)",
+         "1: expected an array field written 'array KIND NUMBER (DIMS)' after '(', found '18'"},
+        {"structure declare s.0 (array long 1 (2))",
+         "1: expected a kind (string, byte, short, ..., variant, or 0 to 255) after '(', found 'array'"},
+        {"structurecopy s.3 = form(37) sa.1(1)",
+         "1: expected an element form other than 12 and 37, before sa.NUMBER(SUBSCRIPTS), after '=', found 'form'"},
+        {"call @0 (ref s.-1)", "1: index -1 passes a parameter on: write 'ref 29 param N'"},
+        {"print p.29.0 + 1",
+         "1: expected a field (p.29.N.KIND.FIELD), .size, .address or form(N) after 'p.29.0', found '+'"},
+        {"print s.3 + 1", "1: expected a field (s.INDEX.KIND.FIELD) or marker(N) other than 1 after 's.3', found '+'"},
         {".finaltag 18", "1: final tag 18 would be read as a chunk tag"},
         {".raw hex \"01\"\nprint 1", "1: '.raw' gives the whole payload and cannot be combined with code"},
         {"let g.long.0 = ?", "1: unexpected character '?'"},
         {".expr Length(1, 2)", "1: expected ')' after '1', found ','"},
-        {".expr UserFunctionCall(5 2 @1 (long 1))",
-         "1: expected 2 arguments, as the count says, after '@1', found '('"},
+        {".expr UserFunctionCall(5 1 @1 (long 1))",
+         "1: expected a subroutine name or @position after '5', found '1'"},
     };
     for (const auto& [source, message] : cases) {
         SCOPED_TRACE(source);
@@ -362,6 +434,10 @@ end_select:
     call Greet (string "you")
     callvarargs Twice (1, "a")
     gosub helper
+    print UserFunctionCall(5 Twice (long 3))
+    structure declare s.0 (byte, fixstr * 3)
+    structure s.0.fixstr.1 = "abc"
+    call Greet (string s.0.fixstr.1, ref s.0)
     color 14, 1
     locate 2, 3
     randomize
@@ -387,7 +463,8 @@ TEST(ToolsRoundTrip, VariedProgramListsReadablyAndReassemblesIdentically)
          {"    result p.long.0 * 2\n", "    let g.long.3 = g.long.3 + g.long.0 * (g.long.0 - 1) \\ 2\n",
           "    case 0, when g.long.3 > 100, 4 to 6, L", ".data \"abc\"\n", ".data 3.5\n",
           ".resource R0 hex \"00FF10\"\n", "    write [ 1 2 ]\n", "    dim array double 1 (10, 1 to 3)\n",
-          "    dim l.string.0\n",
+          "    dim l.string.0\n", "    print UserFunctionCall(5 S1 (long 3))\n",
+          "    call S16 (string s.0.fixstr.1, ref s.0)\n",
           "    print Random(6) + Length(LeftStr(\"abc\", 2)) + Choose(1, -2.5, lit(3, word));\n"})
         EXPECT_NE(listing.find(line), std::string::npos) << "missing: " << line << "\nlisting:\n" << listing;
 }
@@ -561,7 +638,8 @@ private:
     {
         static constexpr uint8_t kCommon[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11,  11, 11, 11,  12,
                                               13, 14, 15, 17, 19, 21, 22, 24, 27, 28, 33,  34, 37, 42,  50,
-                                              53, 54, 55, 56, 58, 60, 66, 73, 75, 36, 104, 54, 93, 107, 255};
+                                              53, 54, 55, 56, 58, 60, 66, 73, 75, 36, 104, 54, 93, 107, 255,
+                                              29, 38, 39, 40, 41, 63};
         switch (pick(0, 3)) {
         case 0: return static_cast<uint8_t>(pick(0, 255));
         case 1: return static_cast<uint8_t>(pick(0, 12));

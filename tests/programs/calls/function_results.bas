@@ -19,7 +19,7 @@ done:
 .end
 .sub Outer
     result 5
-    let g.long.0 = UserFunctionCall(5 0 Inner ())
+    let g.long.0 = UserFunctionCall(5 Inner)
     print "outer " + NumToStr(FunctionResult(1))
     endbody
 .end
@@ -28,8 +28,8 @@ done:
     endbody
 .end
     dim g.long.0
-    print UserFunctionCall(0 0 Twice ())
-    print UserFunctionCall(9 1 Either (long 1))
-    print UserFunctionCall(9 1 Either (long 0))
+    print UserFunctionCall(0 Twice)
+    print UserFunctionCall(9 Either (long 1))
+    print UserFunctionCall(9 Either (long 0))
     call Outer
     end

@@ -8,7 +8,7 @@
     result 1
     endbody
 recurse:
-    result p.long.0 * UserFunctionCall(5 1 Factorial (long p.long.0 - 1))
+    result p.long.0 * UserFunctionCall(5 Factorial (long p.long.0 - 1))
     endbody
 .end
 .sub Fibonacci
@@ -16,14 +16,14 @@ recurse:
     result p.long.0
     endbody
 fib_recurse:
-    result UserFunctionCall(5 1 Fibonacci (long p.long.0 - 1)) + UserFunctionCall(5 1 Fibonacci (long p.long.0 - 2))
+    result UserFunctionCall(5 Fibonacci (long p.long.0 - 1)) + UserFunctionCall(5 Fibonacci (long p.long.0 - 2))
     endbody
 .end
 .sub Depth
     dim l.long.0
     let l.long.0 = p.long.0
     ifnot p.long.0 > 0 goto bottom
-    result UserFunctionCall(5 1 Depth (long p.long.0 - 1)) + 1
+    result UserFunctionCall(5 Depth (long p.long.0 - 1)) + 1
     ifnot l.long.0 = p.long.0 goto broken
     endbody
 bottom:
@@ -33,7 +33,7 @@ broken:
     result -1000000
     endbody
 .end
-    print UserFunctionCall(5 1 Factorial (long 10))
-    print UserFunctionCall(5 1 Fibonacci (long 20))
-    print UserFunctionCall(5 1 Depth (long 100000))
+    print UserFunctionCall(5 Factorial (long 10))
+    print UserFunctionCall(5 Fibonacci (long 20))
+    print UserFunctionCall(5 Depth (long 100000))
     end
