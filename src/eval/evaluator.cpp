@@ -106,12 +106,15 @@ uint8_t Interpreter::evaluate(double& number, std::string& text)
         uint8_t token = bytes[pos++];
         while (token != kEndOfExpression && pos < size) {
             switch (token) {
-            case 1: { // global numeric variable
+            case 1: { // global numeric or string variable
                 const uint8_t kind = read_at<uint8_t>(code, bytes, size, pos);
                 const int16_t index = read_at<int16_t>(code, bytes, size, pos);
                 if (is_numeric_kind(kind) && index >= 0) {
                     const ByteStore& store = m_state.number_vars[kind];
                     stacks.push_number(load_at(store, kind, static_cast<size_t>(index) * kKindWidth[kind]));
+                } else if (kind == KindString && index >= 0 &&
+                           static_cast<size_t>(index) < m_state.string_vars.size()) {
+                    stacks.push_string(m_state.string_vars[static_cast<size_t>(index)]);
                 } else {
                     code.seek(pos - 3);
                     token_global_variable(*this, stacks);
@@ -129,6 +132,18 @@ uint8_t Interpreter::evaluate(double& number, std::string& text)
                     std::memcpy(&value, bytes + pos + 1, 8);
                     stacks.push_number(value);
                     pos += 9;
+                } else if (type == 0 && pos + 3 <= size) {
+                    int16_t length;
+                    std::memcpy(&length, bytes + pos + 1, 2);
+                    if (length < 0 || pos + 3 + static_cast<size_t>(length) > size) {
+                        code.seek(pos);
+                        token_literal(*this, stacks); // reports the malformed literal
+                        pos = code.position();
+                    } else {
+                        stacks.push_string(std::string_view(reinterpret_cast<const char*>(bytes) + pos + 3,
+                                                            static_cast<size_t>(length)));
+                        pos += 3 + static_cast<size_t>(length);
+                    }
                 } else {
                     code.seek(pos);
                     token_literal(*this, stacks);
