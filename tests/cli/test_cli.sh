@@ -46,6 +46,17 @@ cmp -s "$work/out" "$work/run.out" || fail "the bound executable's output differ
 expect_exit 0 "$basalt" disasm "$work/hello"
 expect_exit 2 "$basalt" bind "$work/hello.bin"
 
+# A Windows executable that carries a payload runs like any program file.
+python3 - "$work/hello.bin" "$work/program.exe" <<'PY'
+import struct, sys
+payload_file = open(sys.argv[1], 'rb').read()
+dos = bytearray(64); dos[0:2] = b'MZ'; struct.pack_into('<I', dos, 0x3C, 64)
+pe = bytearray(24 + 96); pe[0:4] = b'PE\0\0'; struct.pack_into('<H', pe, 24 + 68, 3)
+open(sys.argv[2], 'wb').write(bytes(dos) + bytes(pe) + bytes(200) + payload_file)
+PY
+expect_exit 0 "$basalt" run "$work/program.exe"
+cmp -s "$work/out" "$work/run.out" || fail "a payload carried by a Windows executable does not run"
+
 # A bound program owns all of its arguments, options included.
 expect_exit 0 "$basalt" asm "$source_dir/tests/cli/args.bas" -o "$work/args.bin"
 expect_exit 0 "$basalt" run "$work/args.bin" one two
