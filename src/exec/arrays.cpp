@@ -170,6 +170,20 @@ int32_t element_offset(Interpreter& interpreter, const ArrayDescriptor& descript
     return offset_of(descriptor, subscripts, count);
 }
 
+double element_index_sum(Interpreter& interpreter, const ArrayDescriptor& descriptor)
+{
+    const int count = interpreter.code().read_u8();
+    if (count > kMaxDimensions) [[unlikely]]
+        throw RuntimeError("an element is addressed with " + std::to_string(count) +
+                           " subscripts; arrays have at most five dimensions");
+    double sum = descriptor.base;
+    for (int k = 0; k < count - 1; ++k)
+        sum += (descriptor.offset[k] + interpreter.evaluate_number()) * descriptor.span[k + 1];
+    if (count > 0)
+        sum += descriptor.offset[count - 1] + interpreter.evaluate_number();
+    return sum;
+}
+
 size_t element_position(Interpreter& interpreter, uint8_t kind, int number)
 {
     const ArrayDescriptor& descriptor = array_descriptor(interpreter.state(), kind, number);

@@ -27,6 +27,12 @@ ArrayDescriptor& array_descriptor(RuntimeState&, uint8_t kind, int number);
 // offset e within the array (no bounds are checked against the declaration).
 int32_t element_offset(Interpreter&, const ArrayDescriptor&);
 
+// The element index of a structure, variant or object array element: reads the
+// count byte and exactly that many subscripts (none names the first element)
+// and gives base + the element offset in floating point, the subscripts entering
+// unconverted; the caller converts the sum.
+double element_index_sum(Interpreter&, const ArrayDescriptor&);
+
 // Reads the subscripts of an element of array `number` and gives its position
 // in the kind's store: a byte position for the numeric kinds, an item number for
 // the others. Negative positions are run-time errors.

@@ -192,17 +192,7 @@ int32_t resolve_element_reference(Interpreter& interpreter, uint8_t code_byte, u
         throw RuntimeError("passing elements of object arrays (kind " + std::to_string(code_byte) + ", form " +
                            std::to_string(form) + ") is not supported by this version of the runtime");
     }
-    // Exactly `count` subscripts follow (none names the first element); they
-    // enter unconverted and only the final sum is truncated.
-    CodeStream& code = interpreter.code();
-    const int count = code.read_u8();
-    if (count > kMaxDimensions) [[unlikely]]
-        throw RuntimeError("an element is addressed with " + std::to_string(count) + " subscripts");
-    double sum = descriptor->base;
-    for (int k = 0; k < count - 1; ++k)
-        sum += (interpreter.evaluate_number() + descriptor->offset[k]) * descriptor->span[k + 1];
-    if (count > 0)
-        sum += interpreter.evaluate_number() + descriptor->offset[count - 1];
+    const double sum = element_index_sum(interpreter, *descriptor);
     return trunc32(sum);
 }
 

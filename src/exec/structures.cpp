@@ -43,25 +43,10 @@ const ArrayDescriptor& structure_array(RuntimeState& state, int number)
 // the run.
 enum class Conversion { Trunc, Round };
 
-double element_sum(Interpreter& interpreter, const ArrayDescriptor& descriptor)
-{
-    CodeStream& code = interpreter.code();
-    const int count = code.read_u8();
-    if (count > kMaxDimensions) [[unlikely]]
-        throw RuntimeError("a structure element is addressed with " + std::to_string(count) + " subscripts");
-    double sum = descriptor.base;
-    if (count == 0)
-        return sum;
-    for (int k = 0; k < count - 1; ++k)
-        sum += (descriptor.offset[k] + interpreter.evaluate_number()) * descriptor.span[k + 1];
-    sum += descriptor.offset[count - 1] + interpreter.evaluate_number();
-    return sum;
-}
-
 TStructs& structure_element(Interpreter& interpreter, int number, Conversion conversion)
 {
     RuntimeState& state = interpreter.state();
-    const double sum = element_sum(interpreter, structure_array(state, number));
+    const double sum = element_index_sum(interpreter, structure_array(state, number));
     return structure_at(state, conversion == Conversion::Trunc ? trunc32(sum) : round32(sum));
 }
 

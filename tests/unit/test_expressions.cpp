@@ -26,7 +26,8 @@ Bytes number(double x)
 Bytes text(std::string_view s)
 {
     Bytes b{2, 0, static_cast<uint8_t>(s.size()), static_cast<uint8_t>(s.size() >> 8)};
-    b.insert(b.end(), s.begin(), s.end());
+    for (char c : s)
+        b.push_back(static_cast<uint8_t>(c));
     return b;
 }
 
