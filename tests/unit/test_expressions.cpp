@@ -16,10 +16,10 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes number(double x)
 {
-    Bytes b{2, 7};
-    uint8_t raw[8];
-    std::memcpy(raw, &x, 8);
-    b.insert(b.end(), raw, raw + 8);
+    Bytes b(10);
+    b[0] = 2;
+    b[1] = 7;
+    std::memcpy(b.data() + 2, &x, 8);
     return b;
 }
 
