@@ -60,25 +60,47 @@ Op::Code global_code(uint8_t kind)
 // constant form.
 void append_operator(std::vector<Op>& operations, Op::Code code)
 {
-    if (!operations.empty() && operations.back().code == Op::Constant &&
-        (code == Op::Add || code == Op::Subtract || code == Op::Multiply || code == Op::Divide)) {
-        Op& last = operations.back();
-        last.code = code == Op::Add        ? Op::AddConstant
-                    : code == Op::Subtract ? Op::SubtractConstant
-                    : code == Op::Multiply ? Op::MultiplyConstant
-                                           : Op::DivideConstant;
-        return;
+    if (!operations.empty() && operations.back().code == Op::Constant) {
+        Op::Code folded;
+        switch (code) {
+        case Op::Add: folded = Op::AddConstant; break;
+        case Op::Subtract: folded = Op::SubtractConstant; break;
+        case Op::Multiply: folded = Op::MultiplyConstant; break;
+        case Op::Divide: folded = Op::DivideConstant; break;
+        case Op::Equal: folded = Op::EqualConstant; break;
+        case Op::NotEqual: folded = Op::NotEqualConstant; break;
+        case Op::Greater: folded = Op::GreaterConstant; break;
+        case Op::Less: folded = Op::LessConstant; break;
+        case Op::GreaterOrEqual: folded = Op::GreaterOrEqualConstant; break;
+        case Op::LessOrEqual: folded = Op::LessOrEqualConstant; break;
+        default: folded = code; break;
+        }
+        if (folded != code) {
+            operations.back().code = folded;
+            return;
+        }
     }
     operations.push_back({code, 0, 0, 0, 0});
 }
 
 // A numeric parameter of the running call, converted for its type.
-double parameter_value(RuntimeState& state, uint8_t type, uint32_t number)
+[[noreturn]] void raise_parameter_outside(uint32_t number)
+{
+    throw RuntimeError("parameter " + std::to_string(number) + " read outside a subroutine or function");
+}
+
+// The stored value of a parameter of the running call.
+[[gnu::always_inline]] inline double parameter_slot(RuntimeState& state, uint32_t number)
 {
     if (state.call_depth <= 0) [[unlikely]]
-        throw RuntimeError("parameter " + std::to_string(number) + " read outside a subroutine or function");
+        raise_parameter_outside(number);
     const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + number;
-    const double value = slot < state.param_values.size() ? state.param_values[slot] : 0;
+    return slot < state.param_values.size() ? state.param_values[slot] : 0;
+}
+
+double parameter_value(RuntimeState& state, uint8_t type, uint32_t number)
+{
+    const double value = parameter_slot(state, number);
     switch (type) {
     case KindByte: return round32(value) & 0xFF;
     case KindShort: return static_cast<int16_t>(round32(value));
@@ -130,6 +152,7 @@ void CompiledExpressions::attach(const CodeStream& code)
     if (m_index.size() != code.size()) {
         m_index.assign(code.size(), kUnknown);
         m_entries.clear();
+        m_entries.reserve(code.size() / 2 + 1);
         m_operations.clear();
     }
 }
@@ -139,7 +162,8 @@ const CompiledExpression* CompiledExpressions::find_slow(const CodeStream& code,
     attach(code);
     if (position >= m_index.size())
         return nullptr;
-    const int32_t slot = compile(code, position) ? static_cast<int32_t>(m_entries.size() - 1) : kNotCompilable;
+    const bool room = m_entries.size() < m_entries.capacity();
+    const int32_t slot = room && compile(code, position) ? static_cast<int32_t>(m_entries.size() - 1) : kNotCompilable;
     m_index[position] = slot;
     return slot >= 0 ? &m_entries[static_cast<size_t>(slot)] : nullptr;
 }
@@ -257,7 +281,10 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
             pos += 2;
             if (!is_numeric_kind(type))
                 return false;
-            operations.push_back({Op::Parameter, type, 0, number, 0});
+            const Op::Code code_of_parameter = type == KindInteger || type == KindLong    ? Op::RoundedParameter
+                                               : type == KindSingle || type == KindDouble ? Op::PlainParameter
+                                                                                          : Op::Parameter;
+            operations.push_back({code_of_parameter, type, 0, number, 0});
             ++depth;
         } else if (token == 2) {
             if (!need(1))
@@ -324,6 +351,8 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
             *++top = load_at(state.current_frame().numbers[op->kind], op->kind, op->offset);
             break;
         case Op::Parameter: *++top = parameter_value(state, op->kind, op->offset); break;
+        case Op::RoundedParameter: *++top = round32(parameter_slot(state, op->offset)); break;
+        case Op::PlainParameter: *++top = parameter_slot(state, op->offset); break;
         case Op::Constant: *++top = op->value; break;
         case Op::Add: top[-1] = checked(top[-1] + top[0], top[-1], top[0], "addition"); --top; break;
         case Op::Subtract: top[-1] = checked(top[-1] - top[0], top[-1], top[0], "subtraction"); --top; break;
@@ -333,6 +362,12 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
         case Op::SubtractConstant: *top = checked(*top - op->value, *top, op->value, "subtraction"); break;
         case Op::MultiplyConstant: *top = checked(*top * op->value, *top, op->value, "multiplication"); break;
         case Op::DivideConstant: *top = checked(*top / op->value, *top, op->value, "division"); break;
+        case Op::EqualConstant: *top = *top == op->value ? -1.0 : 0.0; break;
+        case Op::NotEqualConstant: *top = *top != op->value ? -1.0 : 0.0; break;
+        case Op::GreaterConstant: *top = *top > op->value ? -1.0 : 0.0; break;
+        case Op::LessConstant: *top = *top < op->value ? -1.0 : 0.0; break;
+        case Op::GreaterOrEqualConstant: *top = *top >= op->value ? -1.0 : 0.0; break;
+        case Op::LessOrEqualConstant: *top = *top <= op->value ? -1.0 : 0.0; break;
         case Op::Equal: top[-1] = top[-1] == top[0] ? -1.0 : 0.0; --top; break;
         case Op::NotEqual: top[-1] = top[-1] != top[0] ? -1.0 : 0.0; --top; break;
         case Op::Greater: top[-1] = top[-1] > top[0] ? -1.0 : 0.0; --top; break;

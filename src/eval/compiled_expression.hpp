@@ -22,12 +22,15 @@ struct CompiledOperation {
         // Operands: push one number.
         GlobalByte, GlobalShort, GlobalInteger, GlobalWord, GlobalSingle, GlobalDouble, // at a byte offset
         LocalNumber,  // kind, byte offset in the running frame
-        Parameter,    // kind, parameter number
+        Parameter,    // kind, parameter number (Byte, Short, Word: rounded and cut)
+        RoundedParameter, // parameter number (Integer, Long)
+        PlainParameter,   // parameter number (Single, Double)
         Constant,     // value
         // Operators on the two top numbers, or on the top number and a constant
         // operand that followed it in the code.
         Add, Subtract, Multiply, Divide, Equal, NotEqual, Greater, Less, GreaterOrEqual, LessOrEqual,
         AddConstant, SubtractConstant, MultiplyConstant, DivideConstant,
+        EqualConstant, NotEqualConstant, GreaterConstant, LessConstant, GreaterOrEqualConstant, LessOrEqualConstant,
         Negate,
         OtherOperator, // token: the rarer operators, through the general handlers
         // Array elements: each subscript is truncated as soon as it is
@@ -100,6 +103,8 @@ private:
     bool compile(const CodeStream& code, size_t position);
 
     std::vector<int32_t> m_index; // per code position: entry number or a marker
+    // Reserved for the most expressions the code can hold (two bytes each at
+    // least), so that entries keep their addresses as more are compiled.
     std::vector<CompiledExpression> m_entries;
     std::vector<std::unique_ptr<CompiledOperation[]>> m_operations;
 };

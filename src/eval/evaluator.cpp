@@ -82,9 +82,8 @@ uint8_t Interpreter::evaluate(double& number, std::string& text)
 {
     const CompiledExpression* compiled = m_options.compile ? m_compiled.find(m_state.code, m_state.code.position()) : nullptr;
     if (compiled) {
-        const CompiledExpression expression = *compiled; // the table may grow while it runs
-        number = run_compiled(*this, expression.operations, expression.count);
-        m_state.code.seek(expression.end);
+        number = run_compiled(*this, compiled->operations, compiled->count);
+        m_state.code.seek(compiled->end);
         return Number;
     }
 

@@ -14,14 +14,12 @@ const CompiledStatement* CompiledStatements::find_slow(const CodeStream& code, s
     if (m_index.size() != code.size()) {
         m_index.assign(code.size(), kUnknown);
         m_entries.clear();
-        // Entries are found by index, so the vector may grow freely; reserve
-        // keeps the common case from copying.
-        m_entries.reserve(64);
+        m_entries.reserve(code.size() / 2 + 1);
     }
     if (position >= m_index.size())
         return nullptr;
     CompiledStatement statement{};
-    if (!compile(code, position, expressions, statement)) {
+    if (m_entries.size() == m_entries.capacity() || !compile(code, position, expressions, statement)) {
         m_index[position] = kNotCompilable;
         return nullptr;
     }

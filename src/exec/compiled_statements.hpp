@@ -47,6 +47,8 @@ private:
     bool compile(const CodeStream& code, size_t position, CompiledExpressions& expressions, CompiledStatement& out);
 
     std::vector<int32_t> m_index;
+    // Reserved for the most statements the code can hold (two bytes each at
+    // least), so that entries keep their addresses as more are compiled.
     std::vector<CompiledStatement> m_entries;
 };
 

@@ -128,10 +128,8 @@ void Interpreter::run()
     }
 }
 
-void Interpreter::run_compiled_statement(const CompiledStatement& compiled)
+void Interpreter::run_compiled_statement(const CompiledStatement& statement)
 {
-    // A copy: calls made by the statement may compile more statements.
-    const CompiledStatement statement = compiled;
     if (statement.code == CompiledStatement::Next) {
         m_state.code.seek(step_loop(m_state) ? statement.target : statement.next);
         return;
