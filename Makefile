@@ -3,6 +3,7 @@
 #   make demo    build, then assemble and run examples/hello.bas
 #   make test    Release tests, then the sanitizer build (build-asan/) and its tests
 #   make bench   build, then run the benchmarks in bench/
+#   make fuzz    build the libFuzzer targets in fuzz/ (clang) and run each for FUZZ_SECONDS
 #   make clean   remove the build trees
 
 CMAKE     ?= cmake
@@ -11,7 +12,7 @@ BUILD     := build
 ASAN      := build-asan
 BASALT    := $(BUILD)/basalt
 
-.PHONY: all bootstrap build configure demo test test-release test-asan bench clean
+.PHONY: all bootstrap build configure demo test test-release test-asan bench fuzz clean
 
 all: build
 
@@ -44,5 +45,16 @@ test:
 bench: build
 	bench/run
 
+FUZZ_SECONDS ?= 60
+fuzz: build
+	$(CMAKE) -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++
+	$(CMAKE) --build build-fuzz
+	mkdir -p build-fuzz/corpus
+	for f in tests/programs/*/*.bas examples/*.bas bench/*.bas; do \
+	  $(BASALT) asm $$f -o build-fuzz/seed.bin && head -c -4 build-fuzz/seed.bin > build-fuzz/corpus/$$(basename $$f .bas).bin; \
+	done
+	build-fuzz/fuzz_program -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=6000 build-fuzz/corpus
+	build-fuzz/fuzz_listing -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus
+
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) build-fuzz

@@ -143,6 +143,16 @@ int run_program(ProgramFile program, const std::filesystem::path& program_path, 
         std::fflush(stdout);
         std::fprintf(stderr, "error: %s: not a valid program: %s\n", program_path.c_str(), error.what());
         return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "error: out of memory\n  at position %zu: %s\n", position,
+                     describe(state.code, position).c_str());
+        return kExitRuntimeError;
+    } catch (const std::exception& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "error: %s\n  at position %zu: %s\n", error.what(), position,
+                     describe(state.code, position).c_str());
+        return kExitRuntimeError;
     }
 }
 

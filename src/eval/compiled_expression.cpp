@@ -121,15 +121,16 @@ template <typename T>
     return static_cast<double>(value);
 }
 
-// Runs one of the rarer operators on its operands, the one or two top values.
+// Runs one of the rarer operators on its operands, the one or two top values
+// (`top` is the next free entry).
 void other_operation(Interpreter& interpreter, uint8_t token, double*& top)
 {
     const int operands = is_unary(token) ? 1 : 2;
-    double* first = top - (operands - 1);
+    double* first = top - operands;
     EvalStacks stacks;
     stacks.kind = Number;
     stacks.number_count = operands;
-    std::copy(first, top + 1, stacks.numbers);
+    std::copy(first, top, stacks.numbers);
     switch (token) {
     case 50: op_and(interpreter, stacks); break;
     case 51: op_or(interpreter, stacks); break;
@@ -142,7 +143,7 @@ void other_operation(Interpreter& interpreter, uint8_t token, double*& top)
     case 74: op_int_divide(interpreter, stacks); break;
     }
     *first = stacks.numbers[0];
-    top = first;
+    top = first + 1;
 }
 
 }
@@ -338,67 +339,68 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
 {
     RuntimeState& state = interpreter.state();
     double numbers[CompiledExpressions::kStackDepth];
-    double* top = numbers - 1;
+    double* top = numbers; // the next free entry
     for (const Op* op = operations; op != operations + count; ++op) {
         switch (op->code) {
-        case Op::GlobalByte: *++top = load_global<uint8_t>(state.number_vars[KindByte], op->offset); break;
-        case Op::GlobalShort: *++top = load_global<int16_t>(state.number_vars[KindShort], op->offset); break;
-        case Op::GlobalInteger: *++top = load_global<int32_t>(state.number_vars[op->kind], op->offset); break;
-        case Op::GlobalWord: *++top = load_global<uint16_t>(state.number_vars[KindWord], op->offset); break;
-        case Op::GlobalSingle: *++top = load_global<float>(state.number_vars[KindSingle], op->offset); break;
-        case Op::GlobalDouble: *++top = load_global<double>(state.number_vars[KindDouble], op->offset); break;
+        case Op::GlobalByte: *top++ = load_global<uint8_t>(state.number_vars[KindByte], op->offset); break;
+        case Op::GlobalShort: *top++ = load_global<int16_t>(state.number_vars[KindShort], op->offset); break;
+        case Op::GlobalInteger: *top++ = load_global<int32_t>(state.number_vars[op->kind], op->offset); break;
+        case Op::GlobalWord: *top++ = load_global<uint16_t>(state.number_vars[KindWord], op->offset); break;
+        case Op::GlobalSingle: *top++ = load_global<float>(state.number_vars[KindSingle], op->offset); break;
+        case Op::GlobalDouble: *top++ = load_global<double>(state.number_vars[KindDouble], op->offset); break;
         case Op::LocalNumber:
-            *++top = load_at(state.current_frame().numbers[op->kind], op->kind, op->offset);
+            *top++ = load_at(state.current_frame().numbers[op->kind], op->kind, op->offset);
             break;
-        case Op::Parameter: *++top = parameter_value(state, op->kind, op->offset); break;
-        case Op::RoundedParameter: *++top = round32(parameter_slot(state, op->offset)); break;
-        case Op::PlainParameter: *++top = parameter_slot(state, op->offset); break;
-        case Op::Constant: *++top = op->value; break;
-        case Op::Add: top[-1] = checked(top[-1] + top[0], top[-1], top[0], "addition"); --top; break;
-        case Op::Subtract: top[-1] = checked(top[-1] - top[0], top[-1], top[0], "subtraction"); --top; break;
-        case Op::Multiply: top[-1] = checked(top[-1] * top[0], top[-1], top[0], "multiplication"); --top; break;
-        case Op::Divide: top[-1] = checked(top[-1] / top[0], top[-1], top[0], "division"); --top; break;
-        case Op::AddConstant: *top = checked(*top + op->value, *top, op->value, "addition"); break;
-        case Op::SubtractConstant: *top = checked(*top - op->value, *top, op->value, "subtraction"); break;
-        case Op::MultiplyConstant: *top = checked(*top * op->value, *top, op->value, "multiplication"); break;
-        case Op::DivideConstant: *top = checked(*top / op->value, *top, op->value, "division"); break;
-        case Op::EqualConstant: *top = *top == op->value ? -1.0 : 0.0; break;
-        case Op::NotEqualConstant: *top = *top != op->value ? -1.0 : 0.0; break;
-        case Op::GreaterConstant: *top = *top > op->value ? -1.0 : 0.0; break;
-        case Op::LessConstant: *top = *top < op->value ? -1.0 : 0.0; break;
-        case Op::GreaterOrEqualConstant: *top = *top >= op->value ? -1.0 : 0.0; break;
-        case Op::LessOrEqualConstant: *top = *top <= op->value ? -1.0 : 0.0; break;
-        case Op::Equal: top[-1] = top[-1] == top[0] ? -1.0 : 0.0; --top; break;
-        case Op::NotEqual: top[-1] = top[-1] != top[0] ? -1.0 : 0.0; --top; break;
-        case Op::Greater: top[-1] = top[-1] > top[0] ? -1.0 : 0.0; --top; break;
-        case Op::Less: top[-1] = top[-1] < top[0] ? -1.0 : 0.0; --top; break;
-        case Op::GreaterOrEqual: top[-1] = top[-1] >= top[0] ? -1.0 : 0.0; --top; break;
-        case Op::LessOrEqual: top[-1] = top[-1] <= top[0] ? -1.0 : 0.0; --top; break;
-        case Op::Negate: *top = -*top; break;
+        case Op::Parameter: *top++ = parameter_value(state, op->kind, op->offset); break;
+        case Op::RoundedParameter: *top++ = round32(parameter_slot(state, op->offset)); break;
+        case Op::PlainParameter: *top++ = parameter_slot(state, op->offset); break;
+        case Op::Constant: *top++ = op->value; break;
+        case Op::Add: top[-2] = checked(top[-2] + top[-1], top[-2], top[-1], "addition"); --top; break;
+        case Op::Subtract: top[-2] = checked(top[-2] - top[-1], top[-2], top[-1], "subtraction"); --top; break;
+        case Op::Multiply: top[-2] = checked(top[-2] * top[-1], top[-2], top[-1], "multiplication"); --top; break;
+        case Op::Divide: top[-2] = checked(top[-2] / top[-1], top[-2], top[-1], "division"); --top; break;
+        case Op::AddConstant: top[-1] = checked(top[-1] + op->value, top[-1], op->value, "addition"); break;
+        case Op::SubtractConstant: top[-1] = checked(top[-1] - op->value, top[-1], op->value, "subtraction"); break;
+        case Op::MultiplyConstant: top[-1] = checked(top[-1] * op->value, top[-1], op->value, "multiplication"); break;
+        case Op::DivideConstant: top[-1] = checked(top[-1] / op->value, top[-1], op->value, "division"); break;
+        case Op::EqualConstant: top[-1] = top[-1] == op->value ? -1.0 : 0.0; break;
+        case Op::NotEqualConstant: top[-1] = top[-1] != op->value ? -1.0 : 0.0; break;
+        case Op::GreaterConstant: top[-1] = top[-1] > op->value ? -1.0 : 0.0; break;
+        case Op::LessConstant: top[-1] = top[-1] < op->value ? -1.0 : 0.0; break;
+        case Op::GreaterOrEqualConstant: top[-1] = top[-1] >= op->value ? -1.0 : 0.0; break;
+        case Op::LessOrEqualConstant: top[-1] = top[-1] <= op->value ? -1.0 : 0.0; break;
+        case Op::Equal: top[-2] = top[-2] == top[-1] ? -1.0 : 0.0; --top; break;
+        case Op::NotEqual: top[-2] = top[-2] != top[-1] ? -1.0 : 0.0; --top; break;
+        case Op::Greater: top[-2] = top[-2] > top[-1] ? -1.0 : 0.0; --top; break;
+        case Op::Less: top[-2] = top[-2] < top[-1] ? -1.0 : 0.0; --top; break;
+        case Op::GreaterOrEqual: top[-2] = top[-2] >= top[-1] ? -1.0 : 0.0; --top; break;
+        case Op::LessOrEqual: top[-2] = top[-2] <= top[-1] ? -1.0 : 0.0; --top; break;
+        case Op::Negate: top[-1] = -top[-1]; break;
         case Op::OtherOperator: other_operation(interpreter, op->kind, top); break;
         case Op::Truncate:
             // A subscript is evaluated into LastNumber before it is truncated.
-            state.last_number = *top;
-            *top = trunc32(*top);
+            state.last_number = top[-1];
+            top[-1] = trunc32(top[-1]);
             break;
         case Op::ElementPosition: {
-            top -= op->count - 1;
-            *top = static_cast<double>(element_position_of(state, op->kind, static_cast<int>(op->offset), top, op->count));
+            double* first = top - op->count;
+            *first = static_cast<double>(element_position_of(state, op->kind, static_cast<int>(op->offset), first, op->count));
+            top = first + 1;
             break;
         }
-        case Op::ElementLoad: *top = load_element(state, op->kind, static_cast<size_t>(*top)); break;
+        case Op::ElementLoad: top[-1] = load_element(state, op->kind, static_cast<size_t>(top[-1])); break;
         case Op::StoreArgument:
-            state.last_number = *top;
-            store_argument(state, op->offset, *top--);
+            state.last_number = top[-1];
+            store_argument(state, op->offset, *--top);
             break;
         case Op::CallFunction:
-            *++top = call_numeric_function(interpreter, op->offset, static_cast<size_t>(op->value));
+            *top++ = call_numeric_function(interpreter, op->offset, static_cast<size_t>(op->value));
             break;
         case Op::ElementStore:
             // The value is in LastNumber before the store, which may fail.
-            state.last_number = top[0];
-            store_element_at(state, op->kind, static_cast<size_t>(top[-1]), top[0]);
-            top[-1] = top[0];
+            state.last_number = top[-1];
+            store_element_at(state, op->kind, static_cast<size_t>(top[-2]), top[-1]);
+            top[-2] = top[-1];
             --top;
             break;
         }

@@ -12,8 +12,6 @@ namespace {
 constexpr uint8_t kBoundsMarker = 9;
 constexpr uint8_t kListEnd = 11;
 constexpr uint8_t kNoPreservation = 11;
-// Positions in the stores are 32-bit.
-constexpr uint64_t kMaxStoreSize = 0x7FFFFFFF;
 
 [[noreturn]] void raise_beyond_store(const char* what, size_t position, size_t size)
 {
@@ -33,10 +31,11 @@ size_t element_count(double total)
     return count > 0 ? static_cast<size_t>(count) : 0;
 }
 
-void check_size(uint64_t size)
+void check_size(const RuntimeState& state, uint64_t size)
 {
-    if (size > kMaxStoreSize) [[unlikely]]
-        throw RuntimeError("array too large: its store would need " + std::to_string(size) + " entries");
+    if (size > state.store_limit) [[unlikely]]
+        throw RuntimeError("array too large: its store would need " + std::to_string(size) + " entries (at most " +
+                           std::to_string(state.store_limit) + ")");
 }
 
 void fill_descriptor(ArrayDescriptor& descriptor, size_t base, const Dimensions& dims)
@@ -48,9 +47,10 @@ void fill_descriptor(ArrayDescriptor& descriptor, size_t base, const Dimensions&
 
 TFixString fixed_of_length(int32_t length) { return TFixString{std::string(static_cast<size_t>(std::max(length, 0)), ' '), length}; }
 
-void append_fixed(std::vector<TFixString>& store, size_t count, int32_t length)
+void append_fixed(const RuntimeState& state, std::vector<TFixString>& store, size_t count, int32_t length)
 {
-    check_size(store.size() + count);
+    check_size(state, store.size() + count);
+    check_size(state, static_cast<uint64_t>(count) * static_cast<uint64_t>(std::max(length, 0)));
     store.insert(store.end(), count, fixed_of_length(length));
 }
 
@@ -58,7 +58,7 @@ void place_stream_array(RuntimeState& state, uint8_t kind, int number, const Dim
 {
     ByteStore& store = state.array_data[kind];
     const uint64_t need = static_cast<uint64_t>(element_count(dims.total)) * kKindWidth[kind];
-    check_size(store.size() + need);
+    check_size(state, store.size() + need);
     fill_descriptor(state.array_descriptors[kind][static_cast<size_t>(number)], store.size(), dims);
     store.resize(store.size() + need);
 }
@@ -92,12 +92,13 @@ Dimensions read_dimensions(Interpreter& interpreter)
         const double first = interpreter.evaluate_number();
         if (code.read_u8() == kBoundsMarker) {
             const double upper = interpreter.evaluate_number();
-            dims.offset[d] = -trunc32(first);
+            // 32-bit arithmetic that wraps, as the declarations always had.
+            dims.offset[d] = static_cast<int32_t>(-static_cast<int64_t>(trunc32(first)));
             counts[d] = trunc32(upper - first + 1);
             dims.total *= upper - first + 1;
         } else {
             dims.offset[d] = 0;
-            counts[d] = trunc32(first) + 1;
+            counts[d] = static_cast<int32_t>(static_cast<int64_t>(trunc32(first)) + 1);
             dims.total *= first + 1;
         }
         if (code.read_u8() == kListEnd)
@@ -107,9 +108,9 @@ Dimensions read_dimensions(Interpreter& interpreter)
     // last dimension keeps its own count.
     dims.span = counts;
     for (int d = 0; d < dims.count - 1; ++d) {
-        int64_t product = 1;
+        uint32_t product = 1;
         for (int e = d; e < dims.count; ++e)
-            product *= counts[e];
+            product *= static_cast<uint32_t>(counts[e]);
         dims.span[d] = static_cast<int32_t>(product);
     }
     return dims;
@@ -209,7 +210,7 @@ double load_element(RuntimeState& state, uint8_t kind, size_t position)
 
 void store_element_at(RuntimeState& state, uint8_t kind, size_t position, double value)
 {
-    check_size(position + kKindWidth[kind]);
+    check_size(state, position + kKindWidth[kind]);
     store_at(state.array_data[kind], kind, position, value);
 }
 
@@ -249,7 +250,7 @@ void store_element(Interpreter& interpreter, uint8_t kind, size_t position, uint
     }
     switch (kind) {
     case KindString:
-        check_size(position + 1);
+        check_size(state, position + 1);
         if (position >= state.string_array_store.size())
             state.string_array_store.resize(position + 1);
         state.string_array_store[position] = state.last_string;
@@ -278,18 +279,18 @@ void declare_array(Interpreter& interpreter, const Dimensions& dims, uint8_t kin
         place_stream_array(state, kind, number, dims);
     } else if (kind == KindString) {
         const size_t count = element_count(dims.total);
-        check_size(state.string_array_store.size() + count);
+        check_size(state, state.string_array_store.size() + count);
         fill_descriptor(state.array_descriptors[kind][static_cast<size_t>(number)], state.string_array_store.size(), dims);
         state.string_array_store.resize(state.string_array_store.size() + count);
     } else if (kind == KindFixedString) {
-        const int32_t length = trunc32(interpreter.evaluate_number());
+        const int32_t length = fixed_length(state, interpreter.evaluate_number());
         fill_descriptor(state.array_descriptors[kind][static_cast<size_t>(number)],
                         state.fixed_string_array_store.size(), dims);
-        append_fixed(state.fixed_string_array_store, element_count(dims.total), length);
+        append_fixed(state, state.fixed_string_array_store, element_count(dims.total), length);
     } else if (kind == KindVariant) {
         reserve_scalar_variants(state);
         const size_t count = element_count(dims.total) + 1;
-        check_size(state.variants.size() + count);
+        check_size(state, state.variants.size() + count);
         fill_descriptor(variant_descriptor(state, number), state.variants.size(), dims);
         state.variants.resize(state.variants.size() + count);
     } else {
@@ -298,7 +299,7 @@ void declare_array(Interpreter& interpreter, const Dimensions& dims, uint8_t kin
     }
 }
 
-void declare_plain_array(Interpreter& interpreter, uint8_t kind, int number, double elements, int32_t fixed_length)
+void declare_plain_array(Interpreter& interpreter, uint8_t kind, int number, double elements, int32_t element_length)
 {
     RuntimeState& state = interpreter.state();
     check_array_number(number);
@@ -309,7 +310,7 @@ void declare_plain_array(Interpreter& interpreter, uint8_t kind, int number, dou
     if (kind == KindFixedString) {
         fill_descriptor(state.array_descriptors[kind][static_cast<size_t>(number)],
                         state.fixed_string_array_store.size(), dims);
-        append_fixed(state.fixed_string_array_store, element_count(elements), fixed_length);
+        append_fixed(state, state.fixed_string_array_store, element_count(elements), element_length);
     } else if (is_numeric_kind(kind)) {
         place_stream_array(state, kind, number, dims);
     }
@@ -344,7 +345,7 @@ bool redeclare_array(Interpreter& interpreter)
         const size_t old_base = slot ? static_cast<size_t>(std::max(slot->base, 0)) : 0;
         const size_t old_count = slot ? static_cast<size_t>(std::max(slot->span[0], 0)) : 0;
         const size_t new_base = state.variants.size();
-        check_size(new_base + count);
+        check_size(state, new_base + count);
         const size_t kept = std::min(old_count, count);
         for (size_t i = 0; i < kept; ++i)
             state.variants.push_back(old_base + i < new_base ? state.variants[old_base + i] : Variant());
@@ -367,35 +368,35 @@ bool redeclare_array(Interpreter& interpreter)
         ByteStore& store = state.array_data[kind];
         const size_t avail = store.size() > old_base ? store.size() - old_base : 0;
         const size_t need = count * kKindWidth[kind];
-        check_size(store.size() + need);
+        check_size(state, store.size() + need);
         const ByteStore scratch(store.begin() + static_cast<std::ptrdiff_t>(old_base),
                                 store.begin() + static_cast<std::ptrdiff_t>(old_base + std::min(need, avail)));
         fill_descriptor(descriptor, store.size(), dims);
         store.resize(store.size() + need);
-        std::memcpy(store.data() + descriptor.base, scratch.data(), scratch.size());
+        std::copy(scratch.begin(), scratch.end(), store.begin() + descriptor.base);
     } else if (kind == KindString) {
         auto& store = state.string_array_store;
         const size_t new_base = store.size();
         const size_t avail = new_base > old_base ? new_base - old_base : 0;
-        check_size(new_base + avail + count + 1);
+        check_size(state, new_base + avail + count + 1);
         for (size_t i = 0; i < avail; ++i)
             store.push_back(store[old_base + i]);
         if (avail < count)
             store.resize(std::max(store.size(), new_base + count + 1));
         fill_descriptor(descriptor, new_base, dims);
     } else if (kind == KindFixedString) {
-        const int32_t length = trunc32(interpreter.evaluate_number());
+        const int32_t length = fixed_length(state, interpreter.evaluate_number());
         auto& store = state.fixed_string_array_store;
         const size_t new_base = store.size();
         if (!preserve) {
-            append_fixed(store, count, length);
+            append_fixed(state, store, count, length);
         } else {
             const size_t avail = new_base > old_base ? new_base - old_base : 0;
-            check_size(new_base + avail + count + 1);
+            check_size(state, new_base + avail + count + 1);
             for (size_t i = 0; i < avail; ++i)
                 store.push_back(store[old_base + i].length == length ? store[old_base + i] : fixed_of_length(length));
             if (avail < count)
-                append_fixed(store, new_base + count + 1 - store.size(), length);
+                append_fixed(state, store, new_base + count + 1 - store.size(), length);
         }
         fill_descriptor(descriptor, new_base, dims);
     }

@@ -58,7 +58,7 @@ void declare_array(Interpreter&, const Dimensions&, uint8_t kind, int number);
 
 // Declares a global array of a kind with room for `elements` elements and a
 // single dimension (used by the array fields of structure arrays).
-void declare_plain_array(Interpreter&, uint8_t kind, int number, double elements, int32_t fixed_length);
+void declare_plain_array(Interpreter&, uint8_t kind, int number, double elements, int32_t element_length);
 
 // Statements.
 bool assign_element(Interpreter&);

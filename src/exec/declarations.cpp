@@ -47,7 +47,7 @@ void declare_local(Interpreter& interpreter, uint8_t kind, int16_t index)
         reserve_item(frame.strings, index, std::string());
     } else if (kind == KindFixedString) {
         reserve_item(frame.fixed_strings, index, fresh_fixed());
-        const int32_t length = trunc32(interpreter.evaluate_number());
+        const int32_t length = fixed_length(interpreter.state(), interpreter.evaluate_number());
         set_fixed_length(frame.fixed_strings[static_cast<size_t>(index)], length);
     }
 }
@@ -65,7 +65,7 @@ void declare_global(Interpreter& interpreter, uint8_t kind, int16_t index, bool 
             state.string_vars[static_cast<size_t>(index)].clear();
     } else if (kind == KindFixedString) {
         reserve_item(state.fixed_string_vars, index, fresh_fixed());
-        const int32_t length = trunc32(interpreter.evaluate_number());
+        const int32_t length = fixed_length(interpreter.state(), interpreter.evaluate_number());
         TFixString& record = state.fixed_string_vars[static_cast<size_t>(index)];
         if (reset || record.value.size() < static_cast<size_t>(std::max(record.length, 0)))
             set_fixed_length(record, length);

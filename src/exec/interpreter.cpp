@@ -4,6 +4,7 @@
 #include "exec/statement_table.hpp"
 #include "exec/value_store.hpp"
 
+#include <algorithm>
 #include <array>
 #include <pthread.h>
 #include <cstdio>
@@ -62,7 +63,8 @@ void EvalStacks::overflow(const char* what)
 }
 
 Interpreter::Interpreter(RuntimeState& state, InterpreterOptions options)
-    : m_state(state), m_options(std::move(options))
+    : m_state(state), m_options(std::move(options)),
+      m_watched(static_cast<bool>(m_options.trace) || m_options.statement_budget != 0)
 {
 }
 
@@ -82,7 +84,7 @@ void Interpreter::find_stack_floor()
 #else
     constexpr size_t kMargin = size_t(1) << 20;
 #endif
-    m_stack_floor = size > kMargin ? static_cast<const char*>(low) + kMargin : static_cast<const char*>(low);
+    m_stack_floor = static_cast<const char*>(low) + std::min(kMargin, size / 2);
 }
 
 void Interpreter::stack_overflow()
@@ -106,8 +108,8 @@ void Interpreter::run()
     uint8_t opcode = code.at_end() ? 0 : code.read_u8();
     while (!code.at_end()) {
         m_statement_position = position;
-        if (m_options.trace) [[unlikely]]
-            trace_statement(position);
+        if (m_watched) [[unlikely]]
+            watch_statement(position);
         // The statement group is dispatched here rather than through its own
         // handler: it holds most statements.
         const CompiledStatement* compiled = m_options.compile ? m_statements.find(code, position, m_compiled) : nullptr;
@@ -162,10 +164,14 @@ void Interpreter::run_compiled_statement(const CompiledStatement& statement)
     }
 }
 
-void Interpreter::trace_statement(size_t position)
+void Interpreter::watch_statement(size_t position)
 {
-    std::string text = m_options.trace(m_state.code, position);
-    std::fprintf(stderr, "[%06zu] %s\n", position, text.c_str());
+    if (m_options.statement_budget && ++m_statements_run > m_options.statement_budget)
+        throw RuntimeError("statement budget of " + std::to_string(m_options.statement_budget) + " exhausted");
+    if (m_options.trace) {
+        std::string text = m_options.trace(m_state.code, position);
+        std::fprintf(stderr, "[%06zu] %s\n", position, text.c_str());
+    }
 }
 
 }

@@ -54,6 +54,9 @@ struct InterpreterOptions {
     // Run the commonest statements and numeric expressions from their compiled
     // form (off only to compare the two paths in tests).
     bool compile = true;
+    // Stop with a run-time error after this many statements (0: no limit); for
+    // fuzzing, where programs may loop for ever.
+    uint64_t statement_budget = 0;
 };
 
 class Interpreter {
@@ -92,7 +95,7 @@ public:
     size_t statement_position() const { return m_statement_position; }
 
 private:
-    void trace_statement(size_t position);
+    void watch_statement(size_t position);
     void run_compiled_statement(const CompiledStatement&);
     [[noreturn]] void stack_overflow();
     void find_stack_floor();
@@ -108,6 +111,8 @@ private:
     CompiledExpressions m_compiled;
     CompiledStatements m_statements;
     const char* m_stack_floor = nullptr;
+    bool m_watched = false; // a trace or a statement budget is set
+    uint64_t m_statements_run = 0;
 
     friend class EvalDepthGuard;
 };

@@ -89,7 +89,7 @@ void declare_fields(Interpreter& interpreter, TStructs& structure, const double*
             const uint64_t zero = 0;
             write_bytes(structure, &zero, size);
         } else if (kind == KindFixedString) {
-            const int32_t length = std::max(trunc32(interpreter.evaluate_number()), 0);
+            const int32_t length = std::max(fixed_length(interpreter.state(), interpreter.evaluate_number()), 0);
             size = static_cast<uint32_t>(length);
             const std::string spaces(size, ' ');
             write_bytes(structure, spaces.data(), size);
@@ -132,6 +132,8 @@ void declare_structure(Interpreter& interpreter)
     if (number < 0 || number >= kStructureArrays) [[unlikely]]
         throw RuntimeError("structure array number " + std::to_string(number) + " is outside 0 to 100");
     const int32_t copies = std::max(trunc32(dims.total), 0);
+    if (state.struct_store.size() + static_cast<uint64_t>(copies) > state.store_limit) [[unlikely]]
+        throw RuntimeError("structure array too large: " + std::to_string(copies) + " elements");
     while (state.struct_store.size() < static_cast<size_t>(kReservedStructures))
         state.struct_store.push_back(std::make_unique<TStructs>());
     auto& descriptor = state.struct_array_descriptors[static_cast<size_t>(number)];

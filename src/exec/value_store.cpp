@@ -42,6 +42,14 @@ void assign_variant_string(Variant& target, const std::string& text)
     target.text = text;
 }
 
+int32_t fixed_length(const RuntimeState& state, double value)
+{
+    const int32_t length = trunc32(value);
+    if (length > 0 && static_cast<uint64_t>(length) > state.store_limit) [[unlikely]]
+        throw RuntimeError("fixed-length string of " + std::to_string(length) + " characters is too long");
+    return length;
+}
+
 void read_fixed(const TFixString& source, std::string& out)
 {
     out = source.value;

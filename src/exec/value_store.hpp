@@ -111,6 +111,10 @@ void store_fixed(TFixString& target, const std::string& text);
 void assign_variant_number(Variant& target, double x);
 void assign_variant_string(Variant& target, const std::string& text);
 
+// The declared length of a fixed-length string from its expression (Trunc); a
+// length beyond the store limit is a run-time error.
+int32_t fixed_length(const RuntimeState& state, double value);
+
 // The text of a fixed-length string as read: padded with spaces to its length.
 void read_fixed(const TFixString& source, std::string& out);
 

@@ -165,6 +165,10 @@ struct RuntimeState {
     std::string return_string2, return_string3;
     uint8_t return_kind2 = 0;
 
+    // The most entries (bytes of the numeric stores) an array store may grow
+    // to: positions are 32-bit. Lowered where memory must stay small (fuzzing).
+    uint64_t store_limit = 0x7FFFFFFF;
+
     // Process environment.
     std::vector<std::string> command_line_args;
     char decimal_separator = '.';
