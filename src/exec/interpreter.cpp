@@ -102,20 +102,27 @@ void Interpreter::run()
     CodeStream& code = m_state.code;
     const DispatchTable& dispatch = opcode_dispatch();
     const DispatchTable& group = group_dispatch_table();
-    // The opcode is read before the end test, so the final byte of the code is
-    // never executed on its own.
-    size_t position = code.position();
-    uint8_t opcode = code.at_end() ? 0 : code.read_u8();
-    while (!code.at_end()) {
+    // A statement runs only when its opcode is not the last byte of the code:
+    // the opcode is read before the end test. Compiled statements are at least
+    // two bytes long, so they pass that test by construction and are looked up
+    // before the opcode is read.
+    for (;;) {
+        const size_t position = code.position();
+        if (position + 1 >= code.size())
+            return;
         m_statement_position = position;
         if (m_watched) [[unlikely]]
             watch_statement(position);
+        if (m_options.compile) {
+            if (const CompiledStatement* compiled = m_statements.find(code, position, m_compiled)) {
+                run_compiled_statement(*compiled);
+                continue;
+            }
+        }
         // The statement group is dispatched here rather than through its own
         // handler: it holds most statements.
-        const CompiledStatement* compiled = m_options.compile ? m_statements.find(code, position, m_compiled) : nullptr;
-        if (compiled) {
-            run_compiled_statement(*compiled);
-        } else if (opcode == 0) {
+        const uint8_t opcode = code.read_u8();
+        if (opcode == 0) {
             if (StatementHandler handler = group[code.read_u8()])
                 if (handler(*this))
                     return;
@@ -123,10 +130,6 @@ void Interpreter::run()
             if (handler(*this))
                 return;
         }
-        position = code.position();
-        if (code.at_end())
-            return;
-        opcode = code.read_u8();
     }
 }
 
