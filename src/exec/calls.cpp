@@ -66,7 +66,6 @@ void run_body(Interpreter& interpreter, double address, LevelEntry entry)
 {
     CodeStream& code = interpreter.code();
     RuntimeState& state = interpreter.state();
-    interpreter.check_stack();
     const size_t resume = code.position();
     state.return_stack.push_back(static_cast<uint32_t>(resume));
     if (entry == LevelEntry::Grow)

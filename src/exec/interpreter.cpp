@@ -63,7 +63,8 @@ void EvalStacks::overflow(const char* what)
 }
 
 Interpreter::Interpreter(RuntimeState& state, InterpreterOptions options)
-    : m_state(state), m_options(std::move(options)),
+    : m_state(state), m_options(std::move(options)), m_opcode_dispatch(opcode_dispatch()),
+      m_group_dispatch(group_dispatch_table()),
       m_watched(static_cast<bool>(m_options.trace) || m_options.statement_budget != 0)
 {
 }
@@ -100,8 +101,8 @@ void Interpreter::run()
     check_stack();
     m_state.provision_frames();
     CodeStream& code = m_state.code;
-    const DispatchTable& dispatch = opcode_dispatch();
-    const DispatchTable& group = group_dispatch_table();
+    const DispatchTable& dispatch = m_opcode_dispatch;
+    const DispatchTable& group = m_group_dispatch;
     // A statement runs only when its opcode is not the last byte of the code:
     // the opcode is read before the end test. Compiled statements are at least
     // two bytes long, so they pass that test by construction and are looked up

@@ -5,8 +5,10 @@
 
 #include "eval/compiled_expression.hpp"
 #include "exec/compiled_statements.hpp"
+#include "exec/statement_table.hpp"
 #include "loader/runtime_state.hpp"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,7 +85,8 @@ public:
     CodeStream& code() { return m_state.code; }
 
     // Stops with a "stack overflow" run-time error when nested calls have used
-    // up the thread's stack, before the process would crash.
+    // up the thread's stack, before the process would crash. Every run checks
+    // it on entry, which covers every call.
     void check_stack()
     {
         char probe;
@@ -111,6 +114,8 @@ private:
     CompiledExpressions m_compiled;
     CompiledStatements m_statements;
     const char* m_stack_floor = nullptr;
+    const std::array<StatementHandler, 256>& m_opcode_dispatch;
+    const std::array<StatementHandler, 256>& m_group_dispatch;
     bool m_watched = false; // a trace or a statement budget is set
     uint64_t m_statements_run = 0;
 
