@@ -1,4 +1,9 @@
 # Greets, counts to three and works out a little arithmetic.
+# expect: Hello from Basalt
+# expect:   counting 1
+# expect:   counting 2
+# expect:   counting 3
+# expect: total: 1.500000000
 .global greeting string 0
 .global i long 0
 .global total double 0
