@@ -944,43 +944,35 @@ void parse_items(LineParser& p, CodeBuffer& c)
     c.u8(11);
 }
 
-// call: u8 count, u32 address, arguments.
-void print_call(Decoder& d, Words& w)
+// call and callat: u8 count, the target (a u32 address, or an address
+// expression), the arguments.
+enum class CallTarget { Address, Expression };
+
+void print_call_to(Decoder& d, Words& w, CallTarget target)
 {
     const uint8_t count = d.u8();
-    w.add(d.naming().address(d.u32()));
+    w.add(target == CallTarget::Address ? d.naming().address(d.u32()) : print_expression(d));
     if (count)
         w.add(arguments_text(d, count));
 }
-void parse_call(LineParser& p, CodeBuffer& c)
+void parse_call_to(LineParser& p, CodeBuffer& c, CallTarget target)
 {
-    CodeBuffer target;
-    parse_addr(p, target);
+    CodeBuffer entry;
+    if (target == CallTarget::Address)
+        parse_addr(p, entry);
+    else
+        parse_expression(p, entry);
     CodeBuffer args;
     const size_t count = p.at_end() ? 0 : parse_arguments(p, args);
     c.u8(static_cast<uint8_t>(count));
-    c.append(target);
+    c.append(entry);
     c.append(args);
 }
 
-// callat: u8 count, address expression, arguments.
-void print_callat(Decoder& d, Words& w)
-{
-    const uint8_t count = d.u8();
-    w.add(print_expression(d));
-    if (count)
-        w.add(arguments_text(d, count));
-}
-void parse_callat(LineParser& p, CodeBuffer& c)
-{
-    CodeBuffer target;
-    parse_expression(p, target);
-    CodeBuffer args;
-    const size_t count = p.at_end() ? 0 : parse_arguments(p, args);
-    c.u8(static_cast<uint8_t>(count));
-    c.append(target);
-    c.append(args);
-}
+void print_call(Decoder& d, Words& w) { print_call_to(d, w, CallTarget::Address); }
+void parse_call(LineParser& p, CodeBuffer& c) { parse_call_to(p, c, CallTarget::Address); }
+void print_callat(Decoder& d, Words& w) { print_call_to(d, w, CallTarget::Expression); }
+void parse_callat(LineParser& p, CodeBuffer& c) { parse_call_to(p, c, CallTarget::Expression); }
 
 // The user-function call operands: u8 result type (other than 0 and 2 to 9
 // the operand ends there), u8 argument count, the entry (an address, or an
