@@ -1,12 +1,14 @@
 # Function calls inside expressions through variable argument lists and
 # computed entry positions, with number and string results; the caller's own
-# pending result survives them all; subroutine calls at computed addresses.
+# pending result survives them all; subroutine calls at computed addresses;
+# the argument slots of the next level stay readable after the call.
 # expect: 3
 # expect: 42
 # expect: 7
 # expect: ab
 # expect: outer 5, inner 52
 # expect: called with 8
+# expect: slot 0 of the next level still holds 8
 .sub Sum
     result VarArgNumber(1) + VarArgNumber(2)
     endbody
@@ -36,4 +38,5 @@
     print VarArgFunctionCall(0 0 Join ("a", "b"))
     call Outer
     callat Show (long 8)
+    print "slot 0 of the next level still holds " + NumToStr(NextParamNumber(0))
     end
