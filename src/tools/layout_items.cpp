@@ -52,6 +52,27 @@ uint8_t parse_marker(LineParser& parser, std::initializer_list<uint8_t> excluded
     return static_cast<uint8_t>(*value);
 }
 
+// A parenthesised list of items separated by commas, possibly empty; returns
+// how many there were.
+template <typename ParseItem>
+size_t parse_parenthesised(LineParser& parser, ParseItem parse_item)
+{
+    parser.expect("(");
+    size_t count = 0;
+    if (!parser.is(")")) {
+        do {
+            parse_item();
+            ++count;
+        } while (parser.accept(","));
+    }
+    parser.expect(")");
+    return count;
+}
+
+// One item of a list that ends with the byte 11: a separator byte (any but 11),
+// then an expression.
+void parse_marked_expression(LineParser& parser, CodeBuffer& c);
+
 // A form byte where the language has a default, written form(N) before the
 // reference.
 std::string form_text(uint8_t form, uint8_t default_form)
@@ -216,16 +237,8 @@ std::string exact_subscripts_text(Decoder& d)
 }
 void parse_exact_subscripts(LineParser& p, CodeBuffer& c)
 {
-    p.expect("(");
     CodeBuffer exprs;
-    size_t n = 0;
-    if (!p.is(")")) {
-        do {
-            parse_expression(p, exprs);
-            ++n;
-        } while (p.accept(","));
-    }
-    p.expect(")");
+    const size_t n = parse_parenthesised(p, [&] { parse_expression(p, exprs); });
     if (n > 255)
         p.fail("more than 255 subscripts");
     c.u8(static_cast<uint8_t>(n));
@@ -909,15 +922,7 @@ std::string arguments_text(Decoder& d, unsigned count)
 // Returns the number of arguments.
 size_t parse_arguments(LineParser& p, CodeBuffer& c)
 {
-    p.expect("(");
-    size_t count = 0;
-    if (!p.is(")")) {
-        do {
-            parse_argument(p, c);
-            ++count;
-        } while (p.accept(","));
-    }
-    p.expect(")");
+    const size_t count = parse_parenthesised(p, [&] { parse_argument(p, c); });
     if (count > 255)
         p.fail("more than 255 arguments");
     return count;
@@ -931,13 +936,18 @@ std::string items_text(Decoder& d)
         parts.push_back(marker_text(marker) + print_expression(d));
     return parts.empty() ? "" : "(" + join(parts, ", ") + ")";
 }
+void parse_marked_expression(LineParser& parser, CodeBuffer& c)
+{
+    c.u8(parse_marker(parser, {11}));
+    parse_expression(parser, c);
+}
+
 void print_items(Decoder& d, Words& w) { w.add(items_text(d)); }
 void parse_items(LineParser& p, CodeBuffer& c)
 {
     if (p.accept("(") && !p.accept(")")) {
         do {
-            c.u8(parse_marker(p, {11}));
-            parse_expression(p, c);
+            parse_marked_expression(p, c);
         } while (p.accept(","));
         p.expect(")");
     }
@@ -1067,8 +1077,7 @@ void parse_fill(LineParser& p, CodeBuffer& c)
     p.expect("=");
     if (!p.at_end()) {
         do {
-            c.u8(parse_marker(p, {11}));
-            parse_expression(p, c);
+            parse_marked_expression(p, c);
         } while (p.accept(","));
     }
     c.u8(11);
@@ -1580,8 +1589,7 @@ void parse_list(LineParser& p, CodeBuffer& c)
 {
     if (!p.at_end() && !p.is(")")) {
         do {
-            c.u8(parse_marker(p, {11}));
-            parse_expression(p, c);
+            parse_marked_expression(p, c);
         } while (p.accept(","));
     }
     c.u8(11);
