@@ -150,33 +150,23 @@ void other_operation(Interpreter& interpreter, uint8_t token, double*& top)
 
 void CompiledExpressions::attach(const CodeStream& code)
 {
-    if (m_index.size() != code.size()) {
-        m_index.assign(code.size(), kUnknown);
-        m_entries.clear();
-        m_entries.reserve(code.size() / 2 + 1);
+    if (m_cache.reset_for(code.size()))
         m_operations.clear();
-    }
 }
 
 const CompiledExpression* CompiledExpressions::find_slow(const CodeStream& code, size_t position)
 {
     attach(code);
-    if (position >= m_index.size())
-        return nullptr;
-    const bool room = m_entries.size() < m_entries.capacity();
-    const int32_t slot = room && compile(code, position) ? static_cast<int32_t>(m_entries.size() - 1) : kNotCompilable;
-    m_index[position] = slot;
-    return slot >= 0 ? &m_entries[static_cast<size_t>(slot)] : nullptr;
+    return m_cache.compile_at(position, [&](size_t at) { return compile(code, at); });
 }
 
-bool CompiledExpressions::compile(const CodeStream& code, size_t position)
+std::optional<CompiledExpression> CompiledExpressions::compile(const CodeStream& code, size_t position)
 {
     std::vector<Op> operations;
     size_t end = 0;
     if (!compile_into(code, position, 0, operations, end))
-        return false;
-    m_entries.push_back(add(operations, end));
-    return true;
+        return std::nullopt;
+    return add(operations, end);
 }
 
 CompiledExpression CompiledExpressions::add(const std::vector<CompiledOperation>& operations, size_t end)

@@ -8,7 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include "eval/position_cache.hpp"
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace basalt {
@@ -70,14 +73,9 @@ public:
     // use; null when it has to be evaluated by the general path.
     const CompiledExpression* find(const CodeStream& code, size_t position)
     {
-        if (position < m_index.size()) [[likely]] {
-            const int32_t slot = m_index[position];
-            if (slot >= 0)
-                return &m_entries[static_cast<size_t>(slot)];
-            if (slot == kNotCompilable)
-                return nullptr;
-        }
-        return find_slow(code, position);
+        bool tried;
+        const CompiledExpression* entry = m_cache.lookup(position, tried);
+        return tried ? entry : find_slow(code, position);
     }
 
     // Compiles the expression at a position onto the end of `operations`, its
@@ -96,16 +94,10 @@ public:
     CompiledExpression add(const std::vector<CompiledOperation>& operations, size_t end);
 
 private:
-    static constexpr int32_t kUnknown = -1;
-    static constexpr int32_t kNotCompilable = -2;
-
     const CompiledExpression* find_slow(const CodeStream& code, size_t position);
-    bool compile(const CodeStream& code, size_t position);
+    std::optional<CompiledExpression> compile(const CodeStream& code, size_t position);
 
-    std::vector<int32_t> m_index; // per code position: entry number or a marker
-    // Reserved for the most expressions the code can hold (two bytes each at
-    // least), so that entries keep their addresses as more are compiled.
-    std::vector<CompiledExpression> m_entries;
+    PositionCache<CompiledExpression> m_cache;
     std::vector<std::unique_ptr<CompiledOperation[]>> m_operations;
 };
 

@@ -11,21 +11,13 @@ const CompiledStatement* CompiledStatements::find_slow(const CodeStream& code, s
                                                        CompiledExpressions& expressions)
 {
     expressions.attach(code);
-    if (m_index.size() != code.size()) {
-        m_index.assign(code.size(), kUnknown);
-        m_entries.clear();
-        m_entries.reserve(code.size() / 2 + 1);
-    }
-    if (position >= m_index.size())
-        return nullptr;
-    CompiledStatement statement{};
-    if (m_entries.size() == m_entries.capacity() || !compile(code, position, expressions, statement)) {
-        m_index[position] = kNotCompilable;
-        return nullptr;
-    }
-    m_entries.push_back(statement);
-    m_index[position] = static_cast<int32_t>(m_entries.size() - 1);
-    return &m_entries.back();
+    m_cache.reset_for(code.size());
+    return m_cache.compile_at(position, [&](size_t at) -> std::optional<CompiledStatement> {
+        CompiledStatement statement{};
+        if (!compile(code, at, expressions, statement))
+            return std::nullopt;
+        return statement;
+    });
 }
 
 bool CompiledStatements::compile(const CodeStream& code, size_t position, CompiledExpressions& expressions,

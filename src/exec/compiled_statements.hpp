@@ -7,6 +7,7 @@
 #pragma once
 
 #include "eval/compiled_expression.hpp"
+#include "eval/position_cache.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -29,27 +30,16 @@ public:
     // first use; null when the tables' handler runs it.
     const CompiledStatement* find(const CodeStream& code, size_t position, CompiledExpressions& expressions)
     {
-        if (position < m_index.size()) [[likely]] {
-            const int32_t slot = m_index[position];
-            if (slot >= 0)
-                return &m_entries[static_cast<size_t>(slot)];
-            if (slot == kNotCompilable)
-                return nullptr;
-        }
-        return find_slow(code, position, expressions);
+        bool tried;
+        const CompiledStatement* entry = m_cache.lookup(position, tried);
+        return tried ? entry : find_slow(code, position, expressions);
     }
 
 private:
-    static constexpr int32_t kUnknown = -1;
-    static constexpr int32_t kNotCompilable = -2;
-
     const CompiledStatement* find_slow(const CodeStream& code, size_t position, CompiledExpressions& expressions);
     bool compile(const CodeStream& code, size_t position, CompiledExpressions& expressions, CompiledStatement& out);
 
-    std::vector<int32_t> m_index;
-    // Reserved for the most statements the code can hold (two bytes each at
-    // least), so that entries keep their addresses as more are compiled.
-    std::vector<CompiledStatement> m_entries;
+    PositionCache<CompiledStatement> m_cache;
 };
 
 }
