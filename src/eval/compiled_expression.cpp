@@ -1,10 +1,10 @@
 #include "eval/compiled_expression.hpp"
 
-#include "eval/numeric.hpp"
+#include "values/numeric.hpp"
 #include "eval/token_handlers.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
-#include "exec/value_store.hpp"
+#include "values/value_store.hpp"
 
 #include <algorithm>
 #include <cstring>

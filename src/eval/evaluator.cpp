@@ -1,9 +1,9 @@
 // The expression evaluator's main loop: tokens in postfix order, dispatched
 // from the token table, until the end byte 11.
-#include "eval/numeric.hpp"
+#include "values/numeric.hpp"
 #include "eval/token_handlers.hpp"
 #include "eval/token_table.hpp"
-#include "exec/value_store.hpp"
+#include "values/value_store.hpp"
 #include "exec/interpreter.hpp"
 
 #include <array>

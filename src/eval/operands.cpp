@@ -1,12 +1,12 @@
 // Operands that read storage or the code: variables, literals, parameters and
 // the dispatch of built-in function numbers.
 #include "eval/function_table.hpp"
-#include "eval/number_format.hpp"
+#include "values/number_format.hpp"
 #include "eval/token_handlers.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
 #include "exec/structures.hpp"
-#include "exec/value_store.hpp"
+#include "values/value_store.hpp"
 
 namespace basalt {
 

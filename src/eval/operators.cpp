@@ -1,7 +1,7 @@
 // The operators of the expression language. Binary operators combine the entry
 // below the top (a) with the top (b) and leave the result in a's place. An
 // operator whose operands are not on the stacks does nothing.
-#include "eval/numeric.hpp"
+#include "values/numeric.hpp"
 #include "eval/token_handlers.hpp"
 
 #include <climits>

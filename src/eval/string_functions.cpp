@@ -1,7 +1,7 @@
 // Built-in functions over strings and text conversion. Each argument is one
 // expression evaluated into LastNumber / LastString.
 #include "eval/function_handlers.hpp"
-#include "eval/number_format.hpp"
+#include "values/number_format.hpp"
 
 namespace basalt {
 

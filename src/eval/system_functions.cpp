@@ -1,6 +1,6 @@
 // Built-in functions over the process environment: the command line.
 #include "eval/function_handlers.hpp"
-#include "eval/numeric.hpp"
+#include "values/numeric.hpp"
 
 namespace basalt {
 

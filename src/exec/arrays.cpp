@@ -1,7 +1,7 @@
 #include "exec/arrays.hpp"
 
 #include "eval/token_handlers.hpp"
-#include "exec/value_store.hpp"
+#include "values/value_store.hpp"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "exec/arrays.hpp"
 #include "exec/structures.hpp"
-#include "exec/value_store.hpp"
+#include "values/value_store.hpp"
 
 #include <cmath>
 

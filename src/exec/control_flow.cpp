@@ -1,7 +1,7 @@
 // Control flow: jumps, FOR/NEXT, GOSUB/RETURN, SELECT/CASE, and the ends of
 // runs and subroutine bodies.
 #include "exec/statement_handlers.hpp"
-#include "exec/value_store.hpp"
+#include "values/value_store.hpp"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // objects share the statement and are declared by their own forms.
 #include "exec/arrays.hpp"
 #include "exec/statement_handlers.hpp"
-#include "exec/value_store.hpp"
+#include "values/value_store.hpp"
 
 namespace basalt {
 

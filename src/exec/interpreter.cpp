@@ -2,7 +2,7 @@
 
 #include "exec/statement_handlers.hpp"
 #include "exec/statement_table.hpp"
-#include "exec/value_store.hpp"
+#include "values/value_store.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // PRINT to standard output, the unbuffered write, and the end of the program.
-#include "eval/number_format.hpp"
+#include "values/number_format.hpp"
 #include "exec/statement_handlers.hpp"
 
 #include <cerrno>

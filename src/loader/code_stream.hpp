@@ -4,7 +4,7 @@
 // can make the runtime read outside the payload.
 #pragma once
 
-#include "exec/runtime_error.hpp"
+#include "values/runtime_error.hpp"
 
 #include <cstdint>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The expression evaluator on hand-built token streams: operators with their
 // Round/Trunc and kind rules, and the faults that stop a program.
 #include "exec/interpreter.hpp"
-#include "exec/value_store.hpp"
+#include "values/value_store.hpp"
 
 #include <gtest/gtest.h>
 

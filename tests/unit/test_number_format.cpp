@@ -1,7 +1,7 @@
 // Number text in both directions: the general format, the PRINT formats and the
 // number scanner.
-#include "eval/number_format.hpp"
-#include "exec/runtime_error.hpp"
+#include "values/number_format.hpp"
+#include "values/runtime_error.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "eval/numeric.hpp"
+#include "values/numeric.hpp"
 
 #include <cstdio>
 #include <string>

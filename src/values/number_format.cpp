@@ -1,6 +1,6 @@
-#include "eval/number_format.hpp"
+#include "values/number_format.hpp"
 
-#include "eval/numeric.hpp"
+#include "values/numeric.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // strings. Used by assignments, FOR/NEXT and the expression operands alike.
 #pragma once
 
-#include "eval/numeric.hpp"
+#include "values/numeric.hpp"
 #include "loader/runtime_state.hpp"
 
 #include <cstring>

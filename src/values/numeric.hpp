@@ -3,7 +3,7 @@
 // would raise on the original platform are run-time errors here.
 #pragma once
 
-#include "exec/runtime_error.hpp"
+#include "values/runtime_error.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "exec/value_store.hpp"
+#include "values/value_store.hpp"
 
-#include "eval/number_format.hpp"
+#include "values/number_format.hpp"
 
 namespace basalt {
 
