@@ -10,6 +10,14 @@ RuntimeState::RuntimeState()
     param_kinds.resize(50);
 }
 
+RuntimeState::~RuntimeState()
+{
+    // Subsystems may still read the stores while they shut down, so they go
+    // first, the last slot first.
+    for (auto slot = subsystems.rbegin(); slot != subsystems.rend(); ++slot)
+        slot->reset();
+}
+
 void RuntimeState::enter_call_level()
 {
     ++call_depth;

@@ -94,6 +94,31 @@ struct ParamRef {
     uint16_t index = 0;
 };
 
+// State that a subsystem above the core keeps for the run (object tables, the
+// console, loaded libraries, sounds, ...). The loader does not know these types:
+// each subsystem derives its record from SubsystemState, names its slot with a
+// static `kSlot`, and creates it on first use with RuntimeState::subsystem<T>().
+// The records go away with the RuntimeState, in the reverse order of the slots,
+// so a subsystem's destructor is where it flushes and releases what it holds.
+struct SubsystemState {
+    virtual ~SubsystemState() = default;
+};
+
+enum class SubsystemSlot : uint8_t {
+    Events,
+    Native,
+    Objects,
+    Sockets,
+    Ui,
+    Audio,
+    Dialogs,
+    Files,
+    Processes,
+    Random,
+    Console, // last: the terminal is handed back after everything else
+    Count,
+};
+
 inline constexpr int kArgumentSlots = 11;
 inline constexpr int kArraysPerKind = 101;
 inline constexpr int kMaxDimensions = 5;
@@ -172,6 +197,27 @@ struct RuntimeState {
     // Process environment.
     std::vector<std::string> command_line_args;
     char decimal_separator = '.';
+
+    // The subsystem records (see SubsystemState).
+    std::array<std::unique_ptr<SubsystemState>, static_cast<size_t>(SubsystemSlot::Count)> subsystems;
+
+    // The record of subsystem T, created on first use.
+    template <class T> T& subsystem()
+    {
+        auto& slot = subsystems[static_cast<size_t>(T::kSlot)];
+        if (!slot) [[unlikely]]
+            slot = std::make_unique<T>();
+        return static_cast<T&>(*slot);
+    }
+    // The record of subsystem T, or null when the program has not used it.
+    template <class T> T* subsystem_if_started()
+    {
+        return static_cast<T*>(subsystems[static_cast<size_t>(T::kSlot)].get());
+    }
+
+    ~RuntimeState();
+    RuntimeState(const RuntimeState&) = delete;
+    RuntimeState& operator=(const RuntimeState&) = delete;
 
     // Makes the frame list hold at least call_depth frames.
     void provision_frames()
