@@ -4,6 +4,7 @@
 #include "eval/function_table.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
+#include "ui/ui_functions.hpp"
 
 namespace basalt {
 
@@ -31,8 +32,8 @@ constexpr FunctionRow kFunctions[] = {
     {17, "TrimLeft", "expr", nullptr},
     {18, "TrimRight", "expr", nullptr},
     {19, "FindStr", "expr expr expr", nullptr},
-    {20, "MouseX", "", nullptr},
-    {21, "MouseY", "", nullptr},
+    {20, "MouseX", "", ui::function_mouse_x},
+    {21, "MouseY", "", ui::function_mouse_y},
     {22, "FileExists", "expr", nullptr},
     {23, "DirExists", "expr", nullptr},
     {24, "Abs", "expr", nullptr},
@@ -49,8 +50,8 @@ constexpr FunctionRow kFunctions[] = {
     {35, "InputLine", "", nullptr},
     {36, "Random", "optexpr", nullptr},
     {37, "Timer", "", nullptr},
-    {38, "ScreenWidth", "", nullptr},
-    {39, "ScreenHeight", "", nullptr},
+    {38, "ScreenWidth", "", ui::function_screen_width},
+    {39, "ScreenHeight", "", ui::function_screen_height},
     {40, "ScreenCursor", "", nullptr},
     {41, "CurrentDir", "", nullptr},
     {42, "HexStr", "expr", nullptr},
@@ -122,8 +123,8 @@ constexpr FunctionRow kFunctions[] = {
     {110, "Floor", "expr", nullptr},
     {111, "MemCompare", "expr expr expr", nullptr},
     {112, "FunctionResult", "u8", fn_function_result},
-    {113, "CursorX", "", nullptr},
-    {114, "CursorY", "", nullptr},
+    {113, "CursorX", "", ui::function_cursor_x},
+    {114, "CursorY", "", ui::function_cursor_y},
     {115, "ScreenCell", "expr expr expr", nullptr},
 };
 

@@ -97,6 +97,12 @@ public:
     // colour as the window's shape.
     virtual void set_region_from_shared_bitmap(int32_t form, uint32_t transparent) = 0;
     virtual void set_parent(int32_t paint_box, int32_t form) = 0;
+    // The shared icon: a form's icon is read into it, and forms take it.
+    virtual int64_t share_icon(int32_t form) = 0;
+    virtual void use_shared_icon(int32_t form) = 0;
+    // Hides or shows the caption bar of a form with a border; gives whether
+    // the window changed.
+    virtual bool set_caption_visible(int32_t form, bool visible) = 0;
     // Copies the font object into the object's font.
     virtual void assign_font(ObjectRef object, int32_t font) = 0;
 
@@ -139,11 +145,23 @@ public:
 
     // Dispatches every pending message, then the pending paints.
     virtual void process_messages() = 0;
+    // Runs the pending paints now, without dispatching input.
+    virtual void paint_now() = 0;
     // Writes the dump of the visible forms when a dump folder is set.
     virtual void dump_windows() = 0;
     // A message box for an error that ends a windowed program, shown only when
     // a display exists. Returns false when none was shown.
     virtual bool show_error(const std::string& title, const std::string& text) = 0;
+
+    // A modal dialog with the given buttons (label, result); icon 0 none,
+    // 1 warning, 2 error, 3 information, 4 question. Gives the result of the
+    // button pressed, 0 when closed without one.
+    struct DialogButton {
+        std::string label;
+        int result;
+    };
+    virtual int show_dialog(const std::string& caption, const std::string& text, int icon,
+                            const std::vector<DialogButton>& buttons, size_t default_button) = 0;
 };
 
 // The module's entry point, looked up by name after loading it.

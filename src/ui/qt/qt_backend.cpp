@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
 #include <QWindow>
 #include <QScreen>
@@ -810,6 +811,52 @@ void QtBackend::set_icon_data(int32_t index, const std::string& bytes)
         fail("the icon resource cannot be loaded");
     form(index).icon = QIcon(QPixmap::fromImage(image));
     form(index).window->setWindowIcon(form(index).icon);
+}
+
+int64_t QtBackend::share_icon(int32_t index)
+{
+    m_shared_icon = form(index).icon;
+    return m_shared_icon.isNull() ? 0 : m_shared_icon.cacheKey() & 0x7FFFFFFF;
+}
+
+void QtBackend::use_shared_icon(int32_t index)
+{
+    form(index).icon = m_shared_icon;
+    form(index).window->setWindowIcon(m_shared_icon);
+}
+
+bool QtBackend::set_caption_visible(int32_t index, bool visible)
+{
+    FormObject& f = form(index);
+    if (f.border_style == 0 || f.caption_hidden == !visible)
+        return false;
+    f.caption_hidden = !visible;
+    const bool shown = f.window->isVisible();
+    f.window->setWindowFlag(Qt::FramelessWindowHint, f.caption_hidden);
+    if (shown)
+        f.window->show();
+    changed();
+    return true;
+}
+
+int QtBackend::show_dialog(const std::string& caption, const std::string& text, int icon,
+                           const std::vector<DialogButton>& buttons, size_t default_button)
+{
+    static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Warning, QMessageBox::Critical,
+                                              QMessageBox::Information, QMessageBox::Question};
+    QMessageBox box(icon >= 0 && icon < 5 ? icons[icon] : QMessageBox::NoIcon, from_ansi(caption), from_ansi(text));
+    std::vector<QPushButton*> pushed;
+    for (const auto& button : buttons)
+        pushed.push_back(box.addButton(from_ansi(button.label), QMessageBox::AcceptRole));
+    if (default_button < pushed.size())
+        box.setDefaultButton(pushed[default_button]);
+    if (const auto setting = modal_close_setting())
+        QTimer::singleShot(setting->milliseconds, &box, [&box] { box.reject(); });
+    box.exec();
+    for (size_t i = 0; i < pushed.size(); ++i)
+        if (box.clickedButton() == pushed[i])
+            return buttons[i].result;
+    return 0;
 }
 
 void QtBackend::set_owner(int32_t index, int32_t owner)

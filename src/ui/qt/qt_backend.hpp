@@ -40,6 +40,9 @@ public:
     void set_region_from_shared_bitmap(int32_t form, uint32_t transparent) override;
     void set_parent(int32_t paint_box, int32_t form) override;
     void assign_font(ObjectRef object, int32_t font) override;
+    int64_t share_icon(int32_t form) override;
+    void use_shared_icon(int32_t form) override;
+    bool set_caption_visible(int32_t form, bool visible) override;
 
     void load_bitmap_file(int32_t bitmap, const std::string& path) override;
     void load_bitmap_data(int32_t bitmap, const std::string& bytes) override;
@@ -73,8 +76,11 @@ public:
     int cursor_y() override;
 
     void process_messages() override;
+    void paint_now() override { run_pending_paints(); }
     void dump_windows() override;
     bool show_error(const std::string& title, const std::string& text) override;
+    int show_dialog(const std::string& caption, const std::string& text, int icon,
+                    const std::vector<DialogButton>& buttons, size_t default_button) override;
 
     // For the widgets.
     EventSink* sink() { return m_sink; }
@@ -106,6 +112,7 @@ private:
     std::deque<BitmapObject> m_bitmaps;
     std::deque<FontObject> m_fonts;
     BitmapObject m_shared_bitmap;
+    QIcon m_shared_icon;
     uint64_t m_generation = 1;
     uint64_t m_dumped_generation = 0;
     bool m_painting = false;

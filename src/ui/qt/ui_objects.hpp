@@ -8,6 +8,7 @@
 #include "ui/qt/canvas.hpp"
 #include "ui/ui_backend.hpp"
 
+#include <QIcon>
 #include <QWidget>
 
 #include <memory>
@@ -72,6 +73,7 @@ struct FormObject {
     QString hint;
     QIcon icon;
     bool needs_paint = false;
+    bool caption_hidden = false;
     bool shaped = false;
     QRegion shape;
 };
