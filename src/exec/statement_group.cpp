@@ -72,7 +72,7 @@ constexpr StatementRow kGroup[] = {
     {60, "decimalseparator", "expr", nullptr},
     {61, "writeblock", "expr ',' expr", nullptr},
     {62, "setarg", "expr ',' expr", nullptr},
-    {64, "sort", "sort", nullptr},
+    {64, "sort", "sort", sort_array},
     {65, "outbyte", "expr ',' expr", port_out_byte},
     {66, "fill", "fill", fill_array},
     {67, "setcursor", "expr ',' expr", nullptr},
