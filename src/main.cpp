@@ -49,6 +49,11 @@ const char* const kUsage =
     "                       answers of dialogs shown without a display, one per dialog:\n"
     "                       button names (ok, cancel, yes, no, ...) or result numbers,\n"
     "                       comma-separated; default: the first button\n"
+    "  BASALT_AUDIO_CAPTURE=FILE.wav\n"
+    "                       write every sound the program plays to FILE.wav instead of a device\n"
+    "  BASALT_AUDIO_DEVICE=NAME\n"
+    "                       the audio output device (default: the system's default device);\n"
+    "                       SDL_AUDIODRIVER chooses the sound system\n"
     "  BASALT_WINDOW_DUMP=DIR\n"
     "                       save a PNG of every visible form (DIR/formN.png) whenever\n"
     "                       messages are processed and at the end of the program\n"
@@ -136,6 +141,7 @@ int run_program_here(ProgramFile program, const std::filesystem::path& program_p
                      const RunSettings& settings)
 {
     RuntimeState state;
+    state.trace = settings.trace;
     state.command_line_args.push_back(program_path.string());
     for (auto& argument : arguments)
         state.command_line_args.push_back(std::move(argument));

@@ -4,21 +4,10 @@
 #include "values/runtime_error.hpp"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <cmath>
 #include <exception>
 
 namespace basalt::ui {
-namespace {
-
-bool trace_enabled()
-{
-    const char* value = std::getenv("BASALT_TRACE");
-    return value && *value && std::strcmp(value, "0") != 0;
-}
-
-}
 
 void enter_handler(Interpreter& interpreter, uint32_t position)
 {
@@ -77,7 +66,7 @@ void EventBridge::run_guarded(const uint32_t* slot)
         code.seek(position);
         state.call_depth = depth;
         state.return_stack.resize(returns);
-        if (trace_enabled())
+        if (state.trace)
             std::fprintf(stderr, "event handler error discarded: %s\n", error.what());
     } catch (...) {
         code.seek(position);

@@ -110,8 +110,8 @@ void read_font_style_flag(MemberCall& call, EvalStacks& stacks)
 // macro because each kind's rows must be one array of its own.
 #define BASALT_FONT_STATEMENT_ROWS(base)                                                                  \
     {base + 0, "FontColor", "expr", font_color}, {base + 1, "FontName", "expr", font_name},                \
-        {base + 2, "FontSize", "expr", font_size}, {base + 3, "AddFontStyles", "list", font_add_styles},   \
-        {base + 4, "RemoveFontStyles", "list", font_remove_styles},                                        \
+        {base + 2, "FontSize", "expr", font_size}, {base + 3, "AddFontStyles", "items", font_add_styles},   \
+        {base + 4, "RemoveFontStyles", "items", font_remove_styles},                                        \
         {base + 5, "FontIgnore", "expr", font_ignore_one},                                                 \
         {base + 6, "FontIgnore2", "expr ',' expr", font_ignore_two},                                       \
         {base + 7, "FontHandle", "expr", font_handle}, {base + 8, "FontCharset", "expr", font_charset},    \

@@ -73,9 +73,5 @@ private:
 // The run's windowing backend, started on first use.
 Backend& backend(Interpreter& interpreter);
 
-// Registers the member tables of forms, fonts, paint boxes and bitmaps with
-// the object layer (idempotent).
-void register_ui_kinds();
-
 }
 }
