@@ -5,6 +5,7 @@
 #pragma once
 
 #include "objects/object_access.hpp"
+#include "objects/object_tables.hpp"
 #include "ui/ui_state.hpp"
 
 #include <string>

@@ -4,10 +4,27 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace basalt::ui {
+
+namespace {
+
+// Qt's own warnings (a missing runtime folder, fonts it substitutes) are noise
+// for a program's user; they show with the trace setting.
+void filter_qt_messages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    static const bool verbose = [] {
+        const QByteArray trace = qgetenv("BASALT_TRACE");
+        return !trace.isEmpty() && trace != "0";
+    }();
+    if (verbose || type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "qt: %s\n", message.toLocal8Bit().constData());
+}
+
+}
 
 void ensure_application()
 {
@@ -21,6 +38,7 @@ void ensure_application()
     static int argc = 1;
     static char name[] = "basalt";
     static char* argv[] = {name, nullptr};
+    qInstallMessageHandler(filter_qt_messages);
     new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 }
