@@ -52,6 +52,15 @@ const char* const kUsage =
     "                       {F1}..{F12} {Ctrl+C} {Alt+X} {Shift} {wait MS} {{} {}}\n"
     "  BASALT_SCREEN_DUMP=FILE  write the final console screen to FILE at the end (text as\n"
     "                       UTF-8 lines, an empty line, then the attributes in hexadecimal)\n"
+    "  BASALT_DIALOG_ANSWERS=LIST\n"
+    "                       answers of dialogs shown without a display, one per dialog:\n"
+    "                       button names (ok, cancel, yes, no, ...) or result numbers,\n"
+    "                       comma-separated; default: the first button\n"
+    "  BASALT_AUDIO_CAPTURE=FILE.wav\n"
+    "                       write every sound the program plays to FILE.wav instead of a device\n"
+    "  BASALT_AUDIO_DEVICE=NAME\n"
+    "                       the audio output device (default: the system's default device);\n"
+    "                       SDL_AUDIODRIVER chooses the sound system\n"
     "\n"
     "Exit codes: 0 normal end, 1 run-time error, 2 wrong usage or not a valid program.\n";
 
@@ -115,6 +124,7 @@ int run_program(ProgramFile program, const std::filesystem::path& program_path, 
 {
     RuntimeState state;
     state.mode = settings.mode.value_or(program.mode);
+    state.trace = settings.trace;
     state.command_line_args.push_back(program_path.string());
     for (auto& argument : arguments)
         state.command_line_args.push_back(std::move(argument));

@@ -14,8 +14,14 @@ The program carries its expectations in comments:
   # screen: TEXT        one row of the final console screen, from the top; rows
                         after the last one given must be blank
   # attribute: R C HEX  the attribute of the screen cell at row R, column C
+  # env: NAME=VALUE     an environment variable for the run ({work} is replaced
+                        by the working directory)
+  # file: PATH "..."    after the run, the file PATH (relative to the working
+                        directory) holds exactly these bytes (Python escapes)
+  # absent: PATH        after the run, PATH does not exist
 Every assembled program is also listed with disasm, and the listing must
-assemble back to the identical bytes.
+assemble back to the identical bytes. The program runs in an empty working
+directory of its own.
 """
 import ast
 import os
@@ -29,6 +35,7 @@ def main():
     expect_lines, expect_raw, exit_code, errors, args = [], None, 0, [], []
     rawfile, roundtrip = None, True
     options, keys, screen, attributes = [], None, None, []
+    env, files, absent = {}, [], []
     with open(source, encoding="utf-8") as f:
         for line in f:
             text = line.strip()
@@ -50,6 +57,14 @@ def main():
                 args = value.split()
             elif key == "rawfile":
                 rawfile = bytes.fromhex("".join(value.split()))
+            elif key == "env":
+                name, _, val = value.partition("=")
+                env[name.strip()] = val
+            elif key == "file":
+                path, _, contents = value.strip().partition(" ")
+                files.append((path, ast.literal_eval(contents.strip()).encode("latin-1")))
+            elif key == "absent":
+                absent.append(value.strip())
             elif body == "no-roundtrip":
                 roundtrip = False
             elif key == "options":
@@ -76,16 +91,20 @@ def main():
             if roundtrip:
                 failures += check_roundtrip(basalt, program, tmp)
 
-        env = dict(os.environ)
-        env.pop("BASALT_KEYS", None)
-        env.pop("BASALT_SCREEN_DUMP", None)
+        work = os.path.join(tmp, "work")
+        os.mkdir(work)
+        run_env = dict(os.environ)
+        run_env.pop("BASALT_KEYS", None)
+        run_env.pop("BASALT_SCREEN_DUMP", None)
         dump = os.path.join(tmp, "screen.txt")
         if keys is not None:
-            env["BASALT_KEYS"] = keys
+            run_env["BASALT_KEYS"] = keys
         if screen is not None or attributes:
-            env["BASALT_SCREEN_DUMP"] = dump
+            run_env["BASALT_SCREEN_DUMP"] = dump
+        for name, val in env.items():
+            run_env[name] = val.replace("{work}", work)
         r = subprocess.run([basalt, "run"] + options + [program] + args, capture_output=True, timeout=120,
-                           env=env, stdin=subprocess.DEVNULL)
+                           cwd=work, env=run_env, stdin=subprocess.DEVNULL)
         out, err = r.stdout, r.stderr.decode(errors="replace")
         if r.returncode != exit_code:
             failures.append(f"exit code {r.returncode}, expected {exit_code}")
@@ -102,6 +121,18 @@ def main():
                 failures.append(f"stderr lacks {text!r}")
         if screen is not None or attributes:
             failures += check_screen(dump, screen or [], attributes)
+        for path, contents in files:
+            full = os.path.join(work, path)
+            if not os.path.exists(full):
+                failures.append(f"file {path} was not written")
+                continue
+            with open(full, "rb") as f:
+                got_file = f.read()
+            if got_file != contents:
+                failures.append(f"file {path} holds {got_file!r}, expected {contents!r}")
+        for path in absent:
+            if os.path.lexists(os.path.join(work, path)):
+                failures.append(f"{path} exists but should not")
         if failures:
             print("\n".join(failures))
             print("stderr was:\n" + err)

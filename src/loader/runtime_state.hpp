@@ -207,6 +207,9 @@ struct RuntimeState {
     char decimal_separator = '.';
     ProgramMode mode = ProgramMode::Console;
     ConsoleDevices console_devices = ConsoleDevices::Process;
+    // The trace setting: subsystems may also report on stderr what they would
+    // otherwise pass over in silence (a missing audio device, ...).
+    bool trace = false;
 
     // The subsystem records (see SubsystemState).
     std::array<std::unique_ptr<SubsystemState>, static_cast<size_t>(SubsystemSlot::Count)> subsystems;
