@@ -19,6 +19,11 @@ The program carries its expectations in comments:
   # file: PATH "..."    after the run, the file PATH (relative to the working
                         directory) holds exactly these bytes (Python escapes)
   # absent: PATH        after the run, PATH does not exist
+  # check: COMMAND      after the run, a shell command run in the working
+                        directory; it must exit 0
+  # no-stderr           standard error stays empty
+In args, env and check, {work} is the working directory, {here} the directory
+of the program's source and {tests} the tests directory.
 Every assembled program is also listed with disasm, and the listing must
 assemble back to the identical bytes. The program runs in an empty working
 directory of its own.
@@ -36,6 +41,7 @@ def main():
     rawfile, roundtrip = None, True
     options, keys, screen, attributes = [], None, None, []
     env, files, absent = {}, [], []
+    checks, no_stderr = [], False
     with open(source, encoding="utf-8") as f:
         for line in f:
             text = line.strip()
@@ -65,6 +71,8 @@ def main():
                 files.append((path, ast.literal_eval(contents.strip()).encode("latin-1")))
             elif key == "absent":
                 absent.append(value.strip())
+            elif key == "check":
+                checks.append(value.strip())
             elif body == "no-roundtrip":
                 roundtrip = False
             elif key == "options":
@@ -76,6 +84,8 @@ def main():
             elif key == "attribute":
                 row, col, attr = value.split()
                 attributes.append((int(row), int(col), int(attr, 16)))
+            elif body == "no-stderr":
+                no_stderr = True
 
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
@@ -93,6 +103,14 @@ def main():
 
         work = os.path.join(tmp, "work")
         os.mkdir(work)
+        places = {"work": work, "here": os.path.dirname(os.path.abspath(source)),
+                  "tests": os.path.dirname(os.path.abspath(__file__))}
+
+        def fill(text):
+            for name, place in places.items():
+                text = text.replace("{" + name + "}", place)
+            return text
+
         run_env = dict(os.environ)
         run_env.pop("BASALT_KEYS", None)
         run_env.pop("BASALT_SCREEN_DUMP", None)
@@ -102,7 +120,8 @@ def main():
         if screen is not None or attributes:
             run_env["BASALT_SCREEN_DUMP"] = dump
         for name, val in env.items():
-            run_env[name] = val.replace("{work}", work)
+            run_env[name] = fill(val)
+        args = [fill(a) for a in args]
         r = subprocess.run([basalt, "run"] + options + [program] + args, capture_output=True, timeout=120,
                            cwd=work, env=run_env, stdin=subprocess.DEVNULL)
         out, err = r.stdout, r.stderr.decode(errors="replace")
@@ -121,6 +140,12 @@ def main():
                 failures.append(f"stderr lacks {text!r}")
         if screen is not None or attributes:
             failures += check_screen(dump, screen or [], attributes)
+        if no_stderr and err:
+            failures.append("stderr is not empty")
+        for check in checks:
+            c = subprocess.run(fill(check), shell=True, cwd=work, capture_output=True, text=True)
+            if c.returncode != 0:
+                failures.append(f"check failed: {check}\n{c.stdout}{c.stderr}")
         for path, contents in files:
             full = os.path.join(work, path)
             if not os.path.exists(full):
