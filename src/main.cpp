@@ -106,6 +106,7 @@ int run_program(ProgramFile program, const std::filesystem::path& program_path, 
                 const RunSettings& settings)
 {
     RuntimeState state;
+    state.console_program = settings.mode.value_or(program.mode) == ProgramMode::Console;
     state.command_line_args.push_back(program_path.string());
     for (auto& argument : arguments)
         state.command_line_args.push_back(std::move(argument));

@@ -9,6 +9,10 @@ The program carries its expectations in comments:
   # args: A B C         arguments given to the program
   # rawfile: HEX        run these bytes as the program file instead of assembling
   # no-roundtrip        skip the check that the listing re-assembles identically
+  # stdin: "..."        bytes given on standard input (Python string escapes)
+  # env: NAME=VALUE     an environment variable for the program (repeatable)
+  # setup: COMMAND      a shell command run first in a fresh directory, which
+                        is then the program's working directory (repeatable)
 Every assembled program is also listed with disasm, and the listing must
 assemble back to the identical bytes.
 """
@@ -23,6 +27,7 @@ def main():
     basalt, source = sys.argv[1], sys.argv[2]
     expect_lines, expect_raw, exit_code, errors, args = [], None, 0, [], []
     rawfile, roundtrip = None, True
+    stdin, env, setup = b"", dict(os.environ), []
     with open(source, encoding="utf-8") as f:
         for line in f:
             text = line.strip()
@@ -44,6 +49,13 @@ def main():
                 args = value.split()
             elif key == "rawfile":
                 rawfile = bytes.fromhex("".join(value.split()))
+            elif key == "stdin":
+                stdin = ast.literal_eval(value.strip()).encode("latin-1")
+            elif key == "env":
+                name, _, val = value.partition("=")
+                env[name.strip()] = val
+            elif key == "setup":
+                setup.append(value)
             elif body == "no-roundtrip":
                 roundtrip = False
 
@@ -61,7 +73,14 @@ def main():
             if roundtrip:
                 failures += check_roundtrip(basalt, program, tmp)
 
-        r = subprocess.run([basalt, "run", program] + args, capture_output=True, timeout=120)
+        cwd = None
+        if setup:
+            cwd = os.path.join(tmp, "work")
+            os.mkdir(cwd)
+            for command in setup:
+                subprocess.run(command, shell=True, cwd=cwd, env=env, check=True)
+        r = subprocess.run([basalt, "run", program] + args, capture_output=True, timeout=120,
+                           input=stdin, env=env, cwd=cwd)
         out, err = r.stdout, r.stderr.decode(errors="replace")
         if r.returncode != exit_code:
             failures.append(f"exit code {r.returncode}, expected {exit_code}")

@@ -40,4 +40,11 @@ bool print_line(Interpreter&);
 bool write_unbuffered(Interpreter&);
 bool end_program(Interpreter&);
 
+// Values that built-in functions read back.
+bool randomize(Interpreter&);
+bool result_pair2(Interpreter&);
+bool result_pair3(Interpreter&);
+bool restore_data(Interpreter&);
+bool set_decimal_separator(Interpreter&);
+
 }

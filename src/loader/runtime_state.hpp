@@ -197,6 +197,7 @@ struct RuntimeState {
     // Process environment.
     std::vector<std::string> command_line_args;
     char decimal_separator = '.';
+    bool console_program = true; // false for a windowed program
 
     // The subsystem records (see SubsystemState).
     std::array<std::unique_ptr<SubsystemState>, static_cast<size_t>(SubsystemSlot::Count)> subsystems;
