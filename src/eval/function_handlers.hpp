@@ -71,4 +71,8 @@ void fn_is_console_program(Interpreter&, EvalStacks&);
 void fn_console_columns(Interpreter&, EvalStacks&);
 void fn_console_rows(Interpreter&, EvalStacks&);
 
+// Dialogs.
+void fn_message_box(Interpreter&, EvalStacks&);
+void fn_message_dialog(Interpreter&, EvalStacks&);
+
 }

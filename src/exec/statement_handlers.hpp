@@ -47,4 +47,12 @@ bool result_pair3(Interpreter&);
 bool restore_data(Interpreter&);
 bool set_decimal_separator(Interpreter&);
 
+// Sorting a stretch of an array.
+bool sort_array(Interpreter&);
+
+// Dialogs.
+bool show_message_statement(Interpreter&);
+bool message_box_statement(Interpreter&);
+bool message_dialog_statement(Interpreter&);
+
 }
