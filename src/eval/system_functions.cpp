@@ -166,7 +166,7 @@ void fn_read_std_in(Interpreter& interpreter, EvalStacks& stacks)
 
 void fn_is_console_program(Interpreter& interpreter, EvalStacks& stacks)
 {
-    stacks.push_number(interpreter.state().console_program ? 1 : 0);
+    stacks.push_number(interpreter.state().mode == ProgramMode::Console ? 1 : 0);
 }
 
 void fn_console_columns(Interpreter&, EvalStacks& stacks) { stacks.push_number(80); }
