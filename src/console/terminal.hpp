@@ -32,6 +32,7 @@ public:
     void size(int& columns, int& rows) const;
     // Takes and clears the notes of a resize or of a return from Ctrl+Z.
     bool take_redraw();
+    bool redraw_pending() const;
 
     // Writes all of the bytes to standard output.
     static void write_all(std::string_view bytes);
@@ -39,6 +40,11 @@ public:
     // Reads what is waiting on standard input without blocking; false at the end
     // of the input. With a timeout, waits that long for the first byte.
     bool read_available(std::string& into, int timeout_ms);
+
+    // Lends the terminal to a child process the program waits for: its own
+    // settings and a plain cursor and colours; then takes it back.
+    void lend();
+    void take_back();
 
     // The 1-based row below the picture where the way out leaves the cursor.
     void set_end_row(int row);
