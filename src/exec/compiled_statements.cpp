@@ -16,6 +16,7 @@ const CompiledStatement* CompiledStatements::find_slow(const CodeStream& code, s
         CompiledStatement statement{};
         if (!compile(code, at, expressions, statement))
             return std::nullopt;
+        statement.position = static_cast<uint32_t>(at);
         return statement;
     });
 }

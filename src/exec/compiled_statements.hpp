@@ -29,6 +29,10 @@ struct CompiledStatement {
     // literal position (length in `target`).
     Piece piece;
     uint32_t piece_at;
+    uint32_t position;              // of the opcode
+    // The compiled statements at `next` and at `target`, linked on first use.
+    mutable const CompiledStatement* after_next = nullptr;
+    mutable const CompiledStatement* after_target = nullptr;
 };
 
 class CompiledStatements {

@@ -139,7 +139,7 @@ void Interpreter::run()
             watch_statement(position);
         if (m_options.compile) {
             if (const CompiledStatement* compiled = m_statements.find(code, position, m_compiled))
-                if (run_compiled_statement(*compiled))
+                if (run_compiled_statements(*compiled))
                     continue;
         }
         // The tables' handlers may read LastString.
@@ -159,42 +159,63 @@ void Interpreter::run()
     }
 }
 
-bool Interpreter::run_compiled_statement(const CompiledStatement& statement)
+bool Interpreter::run_compiled_statements(const CompiledStatement& first)
 {
-    if (statement.code == CompiledStatement::Next) {
-        m_state.code.seek(step_loop(m_state) ? statement.target : statement.next);
-        return true;
+    // Each compiled statement keeps links to the compiled statements that
+    // follow it (at its end and at its jump target), found on first use, so a
+    // run of compiled statements goes from one to the next without looking
+    // positions up. A trace or a statement budget sees every statement: then
+    // one statement runs per call.
+    CodeStream& code = m_state.code;
+    const CompiledStatement* statement = &first;
+    for (;;) {
+        m_statement_position = statement->position;
+        const uint32_t next = run_compiled_statement(*statement);
+        if (next == kNotRun) [[unlikely]]
+            return false; // the tables' handler runs it
+        code.seek(next);
+        if (m_watched) [[unlikely]]
+            return true;
+        const CompiledStatement*& link = next == statement->next ? statement->after_next : statement->after_target;
+        if (!link) {
+            link = m_statements.find(code, next, m_compiled);
+            if (!link)
+                return true;
+        }
+        statement = link;
     }
-    if (statement.code == CompiledStatement::AppendString)
-        return append_string(statement);
+}
+
+uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
+{
+    switch (statement.code) {
+    case CompiledStatement::Next:
+        return step_loop(m_state) ? statement.target : statement.next;
+    case CompiledStatement::AppendString:
+        return append_string(statement) ? statement.next : kNotRun;
+    default:
+        break;
+    }
     const CompiledExpression& expression = statement.expression;
     const double value = run_compiled(*this, expression.operations, expression.count);
     m_state.last_number = value;
     switch (statement.code) {
     case CompiledStatement::AssignGlobal:
         store_at(m_state.number_vars[statement.kind], statement.kind, statement.offset, value);
-        m_state.code.seek(statement.next);
         break;
     case CompiledStatement::AssignLocal:
         store_at(m_state.current_frame().numbers[statement.kind], statement.kind, statement.offset, value);
-        m_state.code.seek(statement.next);
         break;
     case CompiledStatement::SetResult:
         m_state.last_kind = Number;
         m_state.saved_number = value;
-        m_state.code.seek(statement.next);
-        break;
-    case CompiledStatement::AssignElement: // stored by its last operation
-        m_state.code.seek(statement.next);
         break;
     case CompiledStatement::JumpIfZero:
-        m_state.code.seek(value == 0.0 ? statement.target : statement.next);
-        break;
-    case CompiledStatement::Next:
-    case CompiledStatement::AppendString:
+        return value == 0.0 ? statement.target : statement.next;
+    default: // AssignElement: stored by its last operation
         break;
     }
-    return true;
+    return statement.next;
 }
 
 namespace {
@@ -245,7 +266,6 @@ bool Interpreter::append_string(const CompiledStatement& statement)
     // something can read it (see settle_last_string), so that appending stays
     // proportional to the piece.
     m_last_string_source = target;
-    m_state.code.seek(statement.next);
     return true;
 }
 

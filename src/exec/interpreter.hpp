@@ -109,7 +109,11 @@ public:
 
 private:
     void watch_statement(size_t position);
-    bool run_compiled_statement(const CompiledStatement&);
+    bool run_compiled_statements(const CompiledStatement& first);
+    // Runs one compiled statement and gives the position to go on at, or
+    // kNotRun when the tables' handler must run it after all.
+    static constexpr uint32_t kNotRun = UINT32_MAX;
+    uint32_t run_compiled_statement(const CompiledStatement&);
     bool append_string(const CompiledStatement&);
     void settle_last_string();
     [[noreturn]] void stack_overflow();
