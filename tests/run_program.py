@@ -14,6 +14,11 @@ The program carries its expectations in comments:
   # file: PATH "..."    after the run, the file PATH (relative to the working
                         directory) holds exactly these bytes (Python escapes)
   # absent: PATH        after the run, PATH does not exist
+  # check: COMMAND      after the run, a shell command run in the working
+                        directory; it must exit 0
+  # no-stderr           standard error stays empty
+In args, env and check, {work} is the working directory, {here} the directory
+of the program's source and {tests} the tests directory.
 Every assembled program is also listed with disasm, and the listing must
 assemble back to the identical bytes. The program runs in an empty working
 directory of its own.
@@ -30,6 +35,7 @@ def main():
     expect_lines, expect_raw, exit_code, errors, args = [], None, 0, [], []
     rawfile, roundtrip = None, True
     env, files, absent = {}, [], []
+    checks, no_stderr = [], False
     with open(source, encoding="utf-8") as f:
         for line in f:
             text = line.strip()
@@ -59,8 +65,12 @@ def main():
                 files.append((path, ast.literal_eval(contents.strip()).encode("latin-1")))
             elif key == "absent":
                 absent.append(value.strip())
+            elif key == "check":
+                checks.append(value.strip())
             elif body == "no-roundtrip":
                 roundtrip = False
+            elif body == "no-stderr":
+                no_stderr = True
 
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
@@ -78,9 +88,18 @@ def main():
 
         work = os.path.join(tmp, "work")
         os.mkdir(work)
+        places = {"work": work, "here": os.path.dirname(os.path.abspath(source)),
+                  "tests": os.path.dirname(os.path.abspath(__file__))}
+
+        def fill(text):
+            for name, place in places.items():
+                text = text.replace("{" + name + "}", place)
+            return text
+
         run_env = dict(os.environ)
         for name, val in env.items():
-            run_env[name] = val.replace("{work}", work)
+            run_env[name] = fill(val)
+        args = [fill(a) for a in args]
         r = subprocess.run([basalt, "run", program] + args, capture_output=True, timeout=120,
                            cwd=work, env=run_env)
         out, err = r.stdout, r.stderr.decode(errors="replace")
@@ -97,6 +116,12 @@ def main():
         for text in errors:
             if text not in err:
                 failures.append(f"stderr lacks {text!r}")
+        if no_stderr and err:
+            failures.append("stderr is not empty")
+        for check in checks:
+            c = subprocess.run(fill(check), shell=True, cwd=work, capture_output=True, text=True)
+            if c.returncode != 0:
+                failures.append(f"check failed: {check}\n{c.stdout}{c.stderr}")
         for path, contents in files:
             full = os.path.join(work, path)
             if not os.path.exists(full):

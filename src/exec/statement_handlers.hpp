@@ -40,9 +40,19 @@ bool print_line(Interpreter&);
 bool write_unbuffered(Interpreter&);
 bool end_program(Interpreter&);
 
+// Sorting a stretch of an array.
+bool sort_array(Interpreter&);
+
 // Dialogs.
 bool show_message_statement(Interpreter&);
 bool message_box_statement(Interpreter&);
 bool message_dialog_statement(Interpreter&);
+
+// Sound and the PC speaker's ports.
+bool play_wav_file(Interpreter&);
+bool play_wav_resource(Interpreter&);
+bool sound_tone(Interpreter&);
+bool port_out_word(Interpreter&);
+bool port_out_byte(Interpreter&);
 
 }
