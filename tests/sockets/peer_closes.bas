@@ -1,7 +1,7 @@
 # Talks to a peer that misbehaves. Arguments: PORT MODE.
-# MODE lines: reads lines from a peer that sends "A\r\n" and then "xyz" and
-# closes. MODE flood: sends until the peer, which closes after a few bytes,
-# makes a send fail.
+# MODE lines: reads lines from a peer that waits for a line, sends "A\r\n",
+# then "\nxyz", and closes. MODE flood: sends until the peer, which closes
+# after a few bytes, makes a send fail.
 .global handle long 0
 .global line string 0
 .global block string 1
@@ -14,6 +14,7 @@
     let handle = socket.0.Connect("127.0.0.1", StrToNum(ArgStr(1)))
     ifnot ArgStr(2) = "lines" goto flood
     print "ready " + NumToStr(socket.0.Ready(handle))
+    object socket.0.SendLine(handle, "go")
 lines:
     let line = socket.0.ReadLine(handle)
     print "[" + line + "] " + NumToStr(socket.0.LastCount)

@@ -67,6 +67,7 @@ def lines_then_close(basalt, tmp):
         listener.listen()
 
         def behaviour(conn):
+            conn.makefile("rb").readline()
             conn.sendall(b"A\r\n")
             time.sleep(0.2)
             conn.sendall(b"\nxyz")
