@@ -48,6 +48,8 @@ const char* const kUsage =
     "                       answers of dialogs shown without a display, one per dialog:\n"
     "                       button names (ok, cancel, yes, no, ...) or result numbers,\n"
     "                       comma-separated; default: the first button\n"
+    "  BASALT_PRINTER=DEST  where printed text goes: a file (appended to) or |COMMAND\n"
+    "                       (piped to the command); default: |lp when lp is installed\n"
     "\n"
     "Exit codes: 0 normal end, 1 run-time error, 2 wrong usage or not a valid program.\n";
 
