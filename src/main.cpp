@@ -50,6 +50,11 @@ const char* const kUsage =
     "                       comma-separated; default: the first button\n"
     "  BASALT_PRINTER=DEST  where printed text goes: a file (appended to) or |COMMAND\n"
     "                       (piped to the command); default: |lp when lp is installed\n"
+    "  BASALT_AUDIO_CAPTURE=FILE.wav\n"
+    "                       write every sound the program plays to FILE.wav instead of a device\n"
+    "  BASALT_AUDIO_DEVICE=NAME\n"
+    "                       the audio output device (default: the system's default device);\n"
+    "                       SDL_AUDIODRIVER chooses the sound system\n"
     "\n"
     "Exit codes: 0 normal end, 1 run-time error, 2 wrong usage or not a valid program.\n";
 
@@ -112,6 +117,7 @@ int run_program(ProgramFile program, const std::filesystem::path& program_path, 
                 const RunSettings& settings)
 {
     RuntimeState state;
+    state.trace = settings.trace;
     state.command_line_args.push_back(program_path.string());
     for (auto& argument : arguments)
         state.command_line_args.push_back(std::move(argument));
