@@ -1,5 +1,6 @@
 // The built-in function table. Each family of functions lives in its own file;
 // this file holds the one table that numbers them.
+#include "console/console_handlers.hpp"
 #include "eval/function_handlers.hpp"
 #include "eval/function_table.hpp"
 #include "exec/arrays.hpp"
@@ -18,7 +19,7 @@ constexpr FunctionRow kFunctions[] = {
     {4, "MidStr", "expr expr expr", nullptr},
     {5, "CharOf", "expr", nullptr},
     {6, "CodeOf", "expr", nullptr},
-    {7, "KeyInput", "", nullptr},
+    {7, "KeyInput", "", fn_key_input},
     {8, "ArgCount", "", fn_arg_count},
     {9, "ArgStr", "expr", fn_arg_str},
     {10, "VarArgNumberCount", "", fn_vararg_number_count},
@@ -54,14 +55,14 @@ constexpr FunctionRow kFunctions[] = {
     {40, "ScreenCursor", "", nullptr},
     {41, "CurrentDir", "", nullptr},
     {42, "HexStr", "expr", nullptr},
-    {43, "CursorColumn", "expr", nullptr},
-    {44, "CursorRow", "", nullptr},
-    {45, "ScreenPeek", "expr", nullptr},
+    {43, "CursorColumn", "expr", fn_cursor_column},
+    {44, "CursorRow", "", fn_cursor_row},
+    {45, "ScreenPeek", "expr", fn_screen_peek},
     {46, "NextParamNumber", "expr", fn_next_param_number},
     {47, "NextParamString", "expr", fn_next_param_string},
     {48, "MessageBox", "expr expr expr", fn_message_box},
     {49, "MessageDialog", "expr expr expr expr", fn_message_dialog},
-    {50, "ConsoleInHandle", "", nullptr},
+    {50, "ConsoleInHandle", "", fn_console_in_handle},
     {51, "ResultPair2", "", nullptr},
     {52, "ResultPair3", "", nullptr},
     {53, "IsConsoleProgram", "", nullptr},
@@ -71,13 +72,13 @@ constexpr FunctionRow kFunctions[] = {
     {57, "TimeStr", "", nullptr},
     {58, "ConsoleColumns", "", nullptr},
     {59, "ConsoleRows", "", nullptr},
-    {60, "PagePeek", "expr expr", nullptr},
+    {60, "PagePeek", "expr expr", fn_page_peek},
     {63, "DeleteStr", "expr expr expr", nullptr},
     {64, "InsertStr", "expr expr expr", nullptr},
     {65, "OverwriteStr", "expr expr expr", nullptr},
     {66, "Sign", "expr", nullptr},
     {67, "RoundHalfUp", "expr", nullptr},
-    {68, "ConsoleOutHandle", "", nullptr},
+    {68, "ConsoleOutHandle", "", fn_console_out_handle},
     {69, "ReadData", "", nullptr},
     {70, "StartProcess", "expr expr", nullptr},
     {71, "Fix", "expr", nullptr},
@@ -124,7 +125,7 @@ constexpr FunctionRow kFunctions[] = {
     {112, "FunctionResult", "u8", fn_function_result},
     {113, "CursorX", "", nullptr},
     {114, "CursorY", "", nullptr},
-    {115, "ScreenCell", "expr expr expr", nullptr},
+    {115, "ScreenCell", "expr expr expr", fn_screen_cell},
 };
 
 void function_not_available(Interpreter& interpreter, EvalStacks&)

@@ -2,6 +2,7 @@
 // console's SOUND tone, and the byte and word writes to I/O ports (of which
 // only the PC speaker's exist). The sound itself is the audio module's.
 #include "audio/audio.hpp"
+#include "console/console.hpp"
 #include "exec/statement_handlers.hpp"
 #include "values/numeric.hpp"
 
@@ -70,6 +71,8 @@ bool sound_tone(Interpreter& interpreter)
     // The duration counts ticks of the system clock, 18 to the second.
     const int32_t milliseconds = trunc32(interpreter.evaluate_number() * (1.0 / 18) * 1000);
     audio::speaker_on(state, frequency);
+    // The screen is up to date before the program waits.
+    console_flush(state);
     if (milliseconds > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     audio::speaker_off(state);

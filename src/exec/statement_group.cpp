@@ -1,4 +1,5 @@
 // The statement group (opcode 0): the sub-opcode table and its dispatch.
+#include "console/console_handlers.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
 #include "exec/statement_handlers.hpp"
@@ -21,9 +22,9 @@ constexpr StatementRow kGroup[] = {
     {6, "return", "", return_from_body},
     {7, "for", "for ',' jump", for_loop},
     {8, "next", "jump", next_loop},
-    {10, "color", "color", nullptr},
-    {11, "locate", "locate", nullptr},
-    {12, "cls", "", nullptr},
+    {10, "color", "color", console_color},
+    {11, "locate", "locate", console_locate},
+    {12, "cls", "", console_cls},
     {13, "pause", "expr", pause_statement},
     {14, "stop", "", end_program},
     {15, "callvarargs", "varargs", call_with_varargs},
@@ -36,7 +37,7 @@ constexpr StatementRow kGroup[] = {
     {22, "case", "caseitems ',' jump", case_items},
     {23, "endselect", "", end_select},
     {24, "randomize", "randomize", nullptr},
-    {25, "title", "expr", nullptr},
+    {25, "title", "expr", console_title},
     {26, "screencursor", "expr", nullptr},
     {27, "chdir", "expr", change_directory},
     {28, "chdrive", "expr", change_drive},
@@ -46,8 +47,8 @@ constexpr StatementRow kGroup[] = {
     {32, "runwait", "expr", run_and_wait},
     {33, "run", "expr", run_and_go_on},
     {34, "rename", "expr ',' expr", rename_file},
-    {35, "pagecopy", "expr ',' expr", nullptr},
-    {36, "poke", "expr ',' expr", nullptr},
+    {35, "pagecopy", "expr ',' expr", console_page_copy},
+    {36, "poke", "expr ',' expr", console_poke},
     {37, "playsound", "expr ',' expr", play_wav_file},
     {38, "doevents", "", nullptr},
     {41, "messagebox", "expr ',' expr ',' expr", message_box_statement},
@@ -58,8 +59,8 @@ constexpr StatementRow kGroup[] = {
     {46, "result3", "expr", nullptr},
     {47, "sendmessage", "expr ',' expr ',' expr ',' expr", nullptr},
     {48, "postmessage", "expr ',' expr ',' expr ',' expr", nullptr},
-    {49, "printpage", "expr ',' expr end", nullptr},
-    {50, "pokepage", "expr ',' expr ',' expr", nullptr},
+    {49, "printpage", "expr ',' expr end", console_print_page},
+    {50, "pokepage", "expr ',' expr ',' expr", console_poke_page},
     {51, "outword", "expr ',' expr", port_out_word},
     {52, "callat", "callat", call_at_address},
     {53, "callvarargsat", "varargsat", call_at_address_with_varargs},
@@ -76,7 +77,7 @@ constexpr StatementRow kGroup[] = {
     {65, "outbyte", "expr ',' expr", port_out_byte},
     {66, "fill", "fill", fill_array},
     {67, "setcursor", "expr ',' expr", nullptr},
-    {68, "keymode", "u8", nullptr},
+    {68, "keymode", "u8", console_key_mode},
     {69, "sound", "expr ',' expr", sound_tone},
     {70, "forgetlibrary", "expr", nullptr},
     {71, "playresource", "u16 ',' expr", play_wav_resource},
