@@ -9,16 +9,22 @@ The program carries its expectations in comments:
   # args: A B C         arguments given to the program
   # rawfile: HEX        run these bytes as the program file instead of assembling
   # no-roundtrip        skip the check that the listing re-assembles identically
+  # any-stdout          standard output is not checked (a console program
+                        whose screen is checked instead)
   # options: --X ...    options of `basalt run` before the program file
   # keys: KEYS          scripted console keys (BASALT_KEYS)
   # screen: TEXT        one row of the final console screen, from the top; rows
                         after the last one given must be blank
+  # screen-re: REGEX    one row of the screen that matches the expression
   # attribute: R C HEX  the attribute of the screen cell at row R, column C
   # env: NAME=VALUE     an environment variable for the run ({work} is replaced
                         by the working directory)
   # file: PATH "..."    after the run, the file PATH (relative to the working
                         directory) holds exactly these bytes (Python escapes)
   # absent: PATH        after the run, PATH does not exist
+  # stdin: "..."        bytes given on standard input (Python string escapes)
+  # setup: COMMAND      a shell command run first in the working directory
+                        (repeatable), to make fixtures
   # check: COMMAND      after the run, a shell command run in the working
                         directory; it must exit 0
   # no-stderr           standard error stays empty
@@ -30,6 +36,7 @@ directory of its own.
 """
 import ast
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -39,8 +46,9 @@ def main():
     basalt, source = sys.argv[1], sys.argv[2]
     expect_lines, expect_raw, exit_code, errors, args = [], None, 0, [], []
     rawfile, roundtrip = None, True
-    options, keys, screen, attributes = [], None, None, []
+    options, keys, screen, attributes, any_stdout = [], None, None, [], False
     env, files, absent = {}, [], []
+    stdin, setup = b"", []
     checks, no_stderr = [], False
     with open(source, encoding="utf-8") as f:
         for line in f:
@@ -71,16 +79,24 @@ def main():
                 files.append((path, ast.literal_eval(contents.strip()).encode("latin-1")))
             elif key == "absent":
                 absent.append(value.strip())
+            elif key == "stdin":
+                stdin = ast.literal_eval(value.strip()).encode("latin-1")
+            elif key == "setup":
+                setup.append(value)
             elif key == "check":
                 checks.append(value.strip())
             elif body == "no-roundtrip":
                 roundtrip = False
+            elif body == "any-stdout":
+                any_stdout = True
             elif key == "options":
                 options = value.split()
             elif key == "keys":
                 keys = value.rstrip("\n")
             elif key == "screen":
-                screen = (screen or []) + [value.rstrip("\n")]
+                screen = (screen or []) + [(False, value.rstrip("\n"))]
+            elif key == "screen-re":
+                screen = (screen or []) + [(True, value.rstrip("\n"))]
             elif key == "attribute":
                 row, col, attr = value.split()
                 attributes.append((int(row), int(col), int(attr, 16)))
@@ -122,12 +138,16 @@ def main():
         for name, val in env.items():
             run_env[name] = fill(val)
         args = [fill(a) for a in args]
+        for command in setup:
+            subprocess.run(fill(command), shell=True, cwd=work, env=run_env, check=True)
         r = subprocess.run([basalt, "run"] + options + [program] + args, capture_output=True, timeout=120,
-                           cwd=work, env=run_env, stdin=subprocess.DEVNULL)
+                           cwd=work, env=run_env, input=stdin)
         out, err = r.stdout, r.stderr.decode(errors="replace")
         if r.returncode != exit_code:
             failures.append(f"exit code {r.returncode}, expected {exit_code}")
-        if expect_raw is not None:
+        if any_stdout:
+            pass
+        elif expect_raw is not None:
             if out != expect_raw:
                 failures.append(f"stdout {out!r}, expected {expect_raw!r}")
         else:
@@ -175,10 +195,10 @@ def check_screen(dump, rows, attributes):
         return [f"no screen dump: {e}"]
     text, attrs = lines[:25], lines[26:51]
     failures = []
-    want = rows + [""] * (25 - len(rows))
-    if text != want:
+    want = rows + [(False, "")] * (25 - len(rows))
+    if not all(re.fullmatch(w, t) if is_re else w == t for (is_re, w), t in zip(want, text)):
         failures.append("screen differs:\n--- got\n" + "\n".join(text).rstrip("\n") +
-                        "\n--- expected\n" + "\n".join(want).rstrip("\n") + "\n---")
+                        "\n--- expected\n" + "\n".join(w for _, w in want).rstrip("\n") + "\n---")
     for row, col, attr in attributes:
         got = int(attrs[row - 1].split()[col - 1], 16)
         if got != attr:

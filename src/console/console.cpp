@@ -24,6 +24,18 @@ void console_flush(RuntimeState& state)
         console->flush();
 }
 
+void console_lend_terminal(RuntimeState& state)
+{
+    if (auto* console = state.subsystem_if_started<console::ConsoleState>())
+        console->lend_terminal();
+}
+
+void console_take_terminal_back(RuntimeState& state)
+{
+    if (auto* console = state.subsystem_if_started<console::ConsoleState>())
+        console->take_terminal_back();
+}
+
 void finish_console(RuntimeState& state)
 {
     auto* console = state.subsystem_if_started<console::ConsoleState>();

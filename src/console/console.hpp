@@ -28,6 +28,12 @@ void console_write_unbuffered(RuntimeState& state, std::string_view text);
 // process, dialogs) call it first. Costs nothing when the console is unused.
 void console_flush(RuntimeState& state);
 
+// Around running a process and waiting for it: the child gets the terminal
+// with the settings it had before the program; afterwards the program's screen
+// is drawn again.
+void console_lend_terminal(RuntimeState& state);
+void console_take_terminal_back(RuntimeState& state);
+
 // The end of the run, on every path: draws what is left, gives the terminal
 // back, writes the screen dump (BASALT_SCREEN_DUMP). Called before a run-time
 // error is reported so that the message lands below the screen.

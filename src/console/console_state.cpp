@@ -165,6 +165,27 @@ void ConsoleState::flush()
     m_terminal->set_end_row(end_row());
 }
 
+void ConsoleState::lend_terminal()
+{
+    if (!m_terminal || m_finished)
+        return;
+    flush();
+    std::fflush(stdout);
+    m_terminal->lend();
+}
+
+void ConsoleState::take_terminal_back()
+{
+    if (!m_terminal || m_finished)
+        return;
+    m_terminal->take_back();
+    if (m_drawing) {
+        m_renderer.invalidate();
+        m_dirty = true;
+        flush();
+    }
+}
+
 int ConsoleState::end_row() const
 {
     // Below the last line that holds anything, and below the cursor.

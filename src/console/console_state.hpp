@@ -79,6 +79,12 @@ public:
     // Brings the terminal up to date now (before the program waits).
     void flush();
 
+    // Around a child process that the program waits for: the terminal as it
+    // was before the program, then the program's again, drawn anew (the
+    // child may have written over it).
+    void lend_terminal();
+    void take_terminal_back();
+
     // Draws what is left, gives the terminal back and writes the screen dump;
     // the record does nothing visible afterwards.
     void finish();

@@ -202,6 +202,20 @@ void Terminal::size(int& columns, int& rows) const
     }
 }
 
+void Terminal::lend()
+{
+    if (g_screen_taken || g_colours_written)
+        write_all(g_screen_taken ? "\x1b[0m\x1b[?7h\x1b[?25h" : "\x1b[0m");
+    if (g_modes_saved)
+        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
+}
+
+void Terminal::take_back()
+{
+    if (g_modes_saved)
+        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_raw_modes);
+}
+
 bool Terminal::take_redraw()
 {
     if (!g_redraw)

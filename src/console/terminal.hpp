@@ -40,6 +40,11 @@ public:
     // of the input. With a timeout, waits that long for the first byte.
     bool read_available(std::string& into, int timeout_ms);
 
+    // Lends the terminal to a child process the program waits for: its own
+    // settings and a plain cursor and colours; then takes it back.
+    void lend();
+    void take_back();
+
     // The 1-based row below the picture where the way out leaves the cursor.
     void set_end_row(int row);
 

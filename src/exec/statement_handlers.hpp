@@ -64,6 +64,13 @@ bool write_block(Interpreter&);
 bool print_to_printer(Interpreter&);
 bool end_printing(Interpreter&);
 
+// Values that built-in functions read back.
+bool randomize(Interpreter&);
+bool result_pair2(Interpreter&);
+bool result_pair3(Interpreter&);
+bool restore_data(Interpreter&);
+bool set_decimal_separator(Interpreter&);
+
 // Sorting a stretch of an array.
 bool sort_array(Interpreter&);
 

@@ -1,6 +1,6 @@
 # Without a sound device (as on a test machine) sounds play as silence and
 # the program goes on without a word on standard error; so it does when a
-# file is missing or is not a WAV sound.
+# file is missing, is not a WAV sound or is not a file at all.
 # args: {here}/tone16.wav {here}/without_device.bas
 # no-stderr
 # expect: done
@@ -9,6 +9,7 @@
     playresource a440, 1 + 8
     playsound "missing.wav", 0
     playsound ArgStr(2), 1
+    playsound "/dev/zero", 0
     sound 880, 2
     playsound "", 0
     print "done"
