@@ -65,6 +65,7 @@ Registry& registry()
         enter(r, KindStringList, string_list_members());
         enter(r, KindRect, rect_members());
         enter(r, KindNotifyIcon, notify_icon_members());
+        enter(r, KindSocket, socket_members());
         enter(r, KindForm, ui::form_kind_members());
         enter(r, KindFont, ui::font_kind_members());
         enter(r, KindPaintBox, ui::paint_box_kind_members());
