@@ -115,6 +115,7 @@ enum class SubsystemSlot : uint8_t {
     Files,
     Processes,
     Random,
+    DirectorySearch,
     Console, // last: the terminal is handed back after everything else
     Count,
 };
