@@ -12,7 +12,7 @@
     print "started"
     let t = Timer()
 wait:
-    ifnot FileExists("out.txt") = 1 and Timer() - t < 10 goto check
+    ifnot FileExists("out.txt") = 0 and Timer() - t < 10 goto check
     goto wait
 check:
     ifnot FileExists("out.txt") = 1 goto fail
