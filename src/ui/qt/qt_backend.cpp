@@ -765,6 +765,12 @@ void QtBackend::dump_windows()
         FormObject& f = m_forms[i];
         if (!f.window->isVisible())
             continue;
+        // With a display, the dump is what the screen shows of the window.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            const QPixmap shot = f.window->screen()->grabWindow(f.window->winId());
+            shot.save(QDir(folder).filePath(QStringLiteral("form%1.png").arg(i)), "PNG");
+            continue;
+        }
         QImage image = f.canvas.image().convertToFormat(QImage::Format_ARGB32);
         {
             QPainter painter(&image);

@@ -94,6 +94,8 @@ void FormWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawImage(0, 0, m_backend.form(m_index).canvas.image());
+    // What the screen shows changed: the next dump takes it.
+    m_backend.changed();
 }
 
 void FormWindow::resizeEvent(QResizeEvent*) { m_backend.form_resized(m_index); }
@@ -167,6 +169,7 @@ void PaintBoxWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawImage(0, 0, m_backend.paint_box(m_index).canvas.image());
+    m_backend.changed();
 }
 
 void PaintBoxWidget::mousePressEvent(QMouseEvent* event)
