@@ -190,24 +190,55 @@ CompiledExpression CompiledExpressions::add(const std::vector<CompiledOperation>
     return entry;
 }
 
-bool CompiledExpressions::compile_element(const CodeStream& code, size_t position, uint8_t kind, int number, int base,
-                                          std::vector<CompiledOperation>& operations, size_t& end)
+namespace {
+
+// Compiles a subscript list (the count, then the subscripts, each truncated as
+// soon as it is evaluated); `count` receives the number of subscripts.
+bool compile_subscripts(const CodeStream& code, size_t position, int base, std::vector<CompiledOperation>& operations,
+                        size_t& end, int& count)
 {
-    if (!is_numeric_kind(kind) || number < 0 || number >= kArraysPerKind || position >= code.size())
+    if (position >= code.size())
         return false;
-    int count = code.data()[position];
+    count = code.data()[position];
     if (count == 0)
         count = 1;
     if (count > kMaxDimensions)
         return false;
     size_t pos = position + 1;
     for (int k = 0; k < count; ++k) {
-        if (!compile_into(code, pos, base + k, operations, pos))
+        if (!CompiledExpressions::compile_into(code, pos, base + k, operations, pos))
             return false;
         operations.push_back({Op::Truncate, 0, 0, 0, 0});
     }
-    operations.push_back({Op::ElementPosition, kind, static_cast<uint8_t>(count), static_cast<uint32_t>(number), 0});
     end = pos;
+    return true;
+}
+
+}
+
+bool CompiledExpressions::compile_element(const CodeStream& code, size_t position, uint8_t kind, int number, int base,
+                                          std::vector<CompiledOperation>& operations, size_t& end)
+{
+    if (!is_numeric_kind(kind) || number < 0 || number >= kArraysPerKind)
+        return false;
+    int count = 0;
+    if (!compile_subscripts(code, position, base, operations, end, count))
+        return false;
+    operations.push_back({Op::ElementPosition, kind, static_cast<uint8_t>(count), static_cast<uint32_t>(number), 0});
+    return true;
+}
+
+bool CompiledExpressions::compile_parameter_element(const CodeStream& code, size_t position, uint8_t kind,
+                                                    uint8_t parameter, int base,
+                                                    std::vector<CompiledOperation>& operations, size_t& end)
+{
+    if (!is_numeric_kind(kind) || base + 1 > kStackDepth)
+        return false;
+    operations.push_back({Op::ParameterArray, kind, 0, parameter, 0});
+    int count = 0;
+    if (!compile_subscripts(code, position, base + 1, operations, end, count))
+        return false;
+    operations.push_back({Op::ParameterElementPosition, kind, static_cast<uint8_t>(count), 0, 0});
     return true;
 }
 
@@ -288,6 +319,18 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
             const uint8_t type = bytes[pos];
             const uint8_t number = bytes[pos + 1];
             pos += 2;
+            if (type >= 14 && type <= 20) {
+                // An element of a numeric array passed by reference.
+                const uint8_t kind = static_cast<uint8_t>(type - 13);
+                if (!compile_parameter_element(code, pos, kind, number, base + depth, operations, pos))
+                    return false;
+                operations.push_back({Op::ElementLoad, kind, 0, 0, 0});
+                ++depth;
+                push_whole(kind <= KindLong);
+                if (depth > EvalStacks::kDepth || base + depth > kStackDepth || pos >= size)
+                    return false;
+                continue;
+            }
             if (!is_numeric_kind(type))
                 return false;
             const Op::Code code_of_parameter = type == KindInteger || type == KindLong    ? Op::RoundedParameter
@@ -464,6 +507,21 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
             double* first = top - op->count;
             *first = static_cast<double>(element_position_of(state, op->kind, static_cast<int>(op->offset), first, op->count));
             top = first + 1;
+            break;
+        }
+        case Op::ParameterArray: {
+            // The general path's order: the reference and the array are
+            // checked before any subscript is evaluated.
+            const uint16_t number = parameter_reference(state, op->offset).index;
+            array_descriptor(state, op->kind, number);
+            *top++ = number;
+            break;
+        }
+        case Op::ParameterElementPosition: {
+            double* first = top - op->count;
+            first[-1] = static_cast<double>(
+                element_position_of(state, op->kind, static_cast<int>(first[-1]), first, op->count));
+            top = first;
             break;
         }
         case Op::ElementLoad: top[-1] = load_element(state, op->kind, static_cast<size_t>(top[-1])); break;

@@ -52,6 +52,11 @@ struct CompiledOperation {
         ElementPosition, // kind, offset = array number, count: pushes the byte position
         ElementLoad,     // kind: replaces the position by the element's value
         ElementStore,    // kind: stores the top value at the position below it, leaves the value
+        // Elements of an array passed by reference: the array's number, read
+        // from the parameter's reference slot and checked before the
+        // subscripts are evaluated, stays on the stack below them.
+        ParameterArray,           // kind, offset = parameter number: pushes the array number
+        ParameterElementPosition, // kind, count: replaces the number and subscripts by the byte position
         // Calls of the program's functions with numeric arguments and result.
         StoreArgument,   // offset = argument slot: the top value goes to the next call level's slot
         CallFunction,    // kind = result type, offset = entry, value = resume position: pushes the result
@@ -96,6 +101,10 @@ public:
     // subscripts), followed by the ElementPosition operation.
     static bool compile_element(const CodeStream& code, size_t position, uint8_t kind, int number, int base,
                                 std::vector<CompiledOperation>& operations, size_t& end);
+    // The same for an element of the array passed by reference in parameter
+    // `parameter` of the running call.
+    static bool compile_parameter_element(const CodeStream& code, size_t position, uint8_t kind, uint8_t parameter,
+                                          int base, std::vector<CompiledOperation>& operations, size_t& end);
     // Starts afresh when the code is not the one compiled so far.
     void attach(const CodeStream& code);
 
