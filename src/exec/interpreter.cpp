@@ -204,7 +204,7 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
         break;
     }
     const CompiledExpression& expression = statement.expression;
-    const double value = run_compiled(*this, expression.operations, expression.count);
+    const double value = run_compiled(*this, expression.operations);
     m_state.last_number = value;
     switch (statement.code) {
     case CompiledStatement::AssignGlobal:
