@@ -1,19 +1,6 @@
--- arith: numeric loop on global variables.
---
---   a = 0            (integer)
---   d = 0.0          (double)
---   FOR i = 1 TO 10000000
---       a = a + 3
---       d = d + i * 0.5
---   NEXT
---   PRINT a          -> 30000000
---   PRINT d          -> 25000002500000
---   PRINT "checksum " & a   -> checksum 30000000
---
--- Numbers print like Basalt's PRINT: an integral value as a plain integer,
--- any other value as fixed with 9 decimals (%.9f). Every partial sum of d is
--- a multiple of 0.5 below 2^52, so d is exact in all three languages.
-
+-- arith: a numeric loop, with locals (see arith.bas).
+--   a = a + 3 (integer); d = d + i * 0.5 (double), for i = 1 to 10000000
+--   prints a, d and "checksum " & a  -> checksum 30000000
 local function fmt(x)
   if math.type(x) == "integer" then
     return tostring(x)
@@ -24,8 +11,7 @@ local function fmt(x)
   end
 end
 
-a = 0
-d = 0.0
+local a, d = 0, 0.0
 for i = 1, 10000000 do
   a = a + 3
   d = d + i * 0.5

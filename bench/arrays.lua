@@ -1,10 +1,8 @@
--- arrays: fill a Double array of 5 million elements and sum it.
---   DIM a(4999999) AS DOUBLE
---   FOR i = 0 TO 4999999: a(i) = i * 0.5: NEXT
---   FOR i = 0 TO 4999999: total = total + a(i): NEXT
+-- arrays: fill a Double array of 5 million elements and sum it, with locals
+-- and a 1-based table (the array part of a Lua table).
 --   PRINT "checksum " & total   (general format, 9 digits: 6.24999875E12)
-a = {}
-total = 0.0
-for i = 0, 4999999 do a[i] = i * 0.5 end
-for i = 0, 4999999 do total = total + a[i] end
+local a = {}
+for i = 1, 5000000 do a[i] = (i - 1) * 0.5 end
+local total = 0.0
+for i = 1, 5000000 do total = total + a[i] end
 print("checksum " .. string.format("%.9G", total):gsub("E%+", "E"):gsub("0+E", "E"):gsub("%.E", "E"))

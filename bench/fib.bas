@@ -1,4 +1,4 @@
-# fib: the recursive Fibonacci function of 27 (see fib.py for the same work).
+# fib: the recursive Fibonacci function of 32 (see fib.py for the same work).
 .sub Fib
     ifnot p.long.0 < 2 goto recurse
     result p.long.0
@@ -7,5 +7,5 @@ recurse:
     result UserFunctionCall(5 Fib (long p.long.0 - 1)) + UserFunctionCall(5 Fib (long p.long.0 - 2))
     endbody
 .end
-    print "checksum " + NumToStr(UserFunctionCall(5 Fib (long 27)))
+    print "checksum " + NumToStr(UserFunctionCall(5 Fib (long 32)))
     end

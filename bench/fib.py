@@ -1,6 +1,6 @@
-# fib: the recursive Fibonacci function of 27.
+# fib: the recursive Fibonacci function of 32.
 #   FUNCTION Fib(n AS LONG): IF n < 2 THEN Fib = n ELSE Fib = Fib(n - 1) + Fib(n - 2)
-#   PRINT "checksum " & Fib(27)       -> checksum 196418
+#   PRINT "checksum " & Fib(32)       -> checksum 2178309
 
 
 def fib(n):
@@ -9,4 +9,8 @@ def fib(n):
     return fib(n - 1) + fib(n - 2)
 
 
-print("checksum %d" % fib(27))
+def main():
+    print("checksum %d" % fib(32))
+
+
+main()

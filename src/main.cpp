@@ -44,6 +44,10 @@ const char* const kUsage =
     "\n"
     "Settings (environment variables; a bound program owns its arguments):\n"
     "  BASALT_TRACE=1       print every executed statement (position and listing) on stderr\n"
+    "  BASALT_DIALOG_ANSWERS=LIST\n"
+    "                       answers of dialogs shown without a display, one per dialog:\n"
+    "                       button names (ok, cancel, yes, no, ...) or result numbers,\n"
+    "                       comma-separated; default: the first button\n"
     "\n"
     "Exit codes: 0 normal end, 1 run-time error, 2 wrong usage or not a valid program.\n";
 

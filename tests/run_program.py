@@ -9,8 +9,14 @@ The program carries its expectations in comments:
   # args: A B C         arguments given to the program
   # rawfile: HEX        run these bytes as the program file instead of assembling
   # no-roundtrip        skip the check that the listing re-assembles identically
+  # env: NAME=VALUE     an environment variable for the run ({work} is replaced
+                        by the working directory)
+  # file: PATH "..."    after the run, the file PATH (relative to the working
+                        directory) holds exactly these bytes (Python escapes)
+  # absent: PATH        after the run, PATH does not exist
 Every assembled program is also listed with disasm, and the listing must
-assemble back to the identical bytes.
+assemble back to the identical bytes. The program runs in an empty working
+directory of its own.
 """
 import ast
 import os
@@ -23,6 +29,7 @@ def main():
     basalt, source = sys.argv[1], sys.argv[2]
     expect_lines, expect_raw, exit_code, errors, args = [], None, 0, [], []
     rawfile, roundtrip = None, True
+    env, files, absent = {}, [], []
     with open(source, encoding="utf-8") as f:
         for line in f:
             text = line.strip()
@@ -44,6 +51,14 @@ def main():
                 args = value.split()
             elif key == "rawfile":
                 rawfile = bytes.fromhex("".join(value.split()))
+            elif key == "env":
+                name, _, val = value.partition("=")
+                env[name.strip()] = val
+            elif key == "file":
+                path, _, contents = value.strip().partition(" ")
+                files.append((path, ast.literal_eval(contents.strip()).encode("latin-1")))
+            elif key == "absent":
+                absent.append(value.strip())
             elif body == "no-roundtrip":
                 roundtrip = False
 
@@ -61,7 +76,13 @@ def main():
             if roundtrip:
                 failures += check_roundtrip(basalt, program, tmp)
 
-        r = subprocess.run([basalt, "run", program] + args, capture_output=True, timeout=120)
+        work = os.path.join(tmp, "work")
+        os.mkdir(work)
+        run_env = dict(os.environ)
+        for name, val in env.items():
+            run_env[name] = val.replace("{work}", work)
+        r = subprocess.run([basalt, "run", program] + args, capture_output=True, timeout=120,
+                           cwd=work, env=run_env)
         out, err = r.stdout, r.stderr.decode(errors="replace")
         if r.returncode != exit_code:
             failures.append(f"exit code {r.returncode}, expected {exit_code}")
@@ -76,6 +97,18 @@ def main():
         for text in errors:
             if text not in err:
                 failures.append(f"stderr lacks {text!r}")
+        for path, contents in files:
+            full = os.path.join(work, path)
+            if not os.path.exists(full):
+                failures.append(f"file {path} was not written")
+                continue
+            with open(full, "rb") as f:
+                got_file = f.read()
+            if got_file != contents:
+                failures.append(f"file {path} holds {got_file!r}, expected {contents!r}")
+        for path in absent:
+            if os.path.lexists(os.path.join(work, path)):
+                failures.append(f"{path} exists but should not")
         if failures:
             print("\n".join(failures))
             print("stderr was:\n" + err)

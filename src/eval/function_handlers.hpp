@@ -14,4 +14,8 @@ void fn_length(Interpreter&, EvalStacks&);
 void fn_arg_count(Interpreter&, EvalStacks&);
 void fn_arg_str(Interpreter&, EvalStacks&);
 
+// Dialogs.
+void fn_message_box(Interpreter&, EvalStacks&);
+void fn_message_dialog(Interpreter&, EvalStacks&);
+
 }

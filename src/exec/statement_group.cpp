@@ -13,7 +13,7 @@ namespace {
 constexpr StatementRow kGroup[] = {
     // sub name              layout                                  handler
     {0, "dim", "dim", declare},
-    {1, "message", "expr", nullptr},
+    {1, "message", "expr", show_message_statement},
     {2, "print", "expr end", print_line},
     {3, "call", "call", call_subroutine},
     {4, "ifnot", "expr 'goto' jump", conditional_jump},
@@ -50,10 +50,10 @@ constexpr StatementRow kGroup[] = {
     {36, "poke", "expr ',' expr", nullptr},
     {37, "playsound", "expr ',' expr", nullptr},
     {38, "doevents", "", nullptr},
-    {41, "messagebox", "expr ',' expr ',' expr", nullptr},
+    {41, "messagebox", "expr ',' expr ',' expr", message_box_statement},
     {42, "removemessage", "expr ',' expr", nullptr},
     {43, "copymemory", "expr ',' expr ',' expr", nullptr},
-    {44, "messagedialog", "expr ',' expr ',' expr ',' expr", nullptr},
+    {44, "messagedialog", "expr ',' expr ',' expr ',' expr", message_dialog_statement},
     {45, "result2", "expr", nullptr},
     {46, "result3", "expr", nullptr},
     {47, "sendmessage", "expr ',' expr ',' expr ',' expr", nullptr},

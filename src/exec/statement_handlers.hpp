@@ -40,4 +40,9 @@ bool print_line(Interpreter&);
 bool write_unbuffered(Interpreter&);
 bool end_program(Interpreter&);
 
+// Dialogs.
+bool show_message_statement(Interpreter&);
+bool message_box_statement(Interpreter&);
+bool message_dialog_statement(Interpreter&);
+
 }

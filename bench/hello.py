@@ -1,0 +1,2 @@
+# hello: start-up; run as python3 -c (bench/run.py INLINE)
+print("hello")
