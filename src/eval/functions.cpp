@@ -4,6 +4,8 @@
 #include "eval/function_table.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
+#include "events/callbacks.hpp"
+#include "native/library_calls.hpp"
 
 namespace basalt {
 
@@ -115,9 +117,9 @@ constexpr FunctionRow kFunctions[] = {
     {103, "FindStrLast", "expr expr expr", nullptr},
     {104, "FormatStr", "expr list", nullptr},
     {105, "CursorHandle", "expr", nullptr},
-    {106, "CallbackAddress", "addr u8", nullptr},
+    {106, "CallbackAddress", "addr u8", fn_callback_address},
     {107, "VariantType", "variantref", nullptr},
-    {108, "LibraryHandle", "expr", nullptr},
+    {108, "LibraryHandle", "expr", fn_library_handle},
     {109, "Ceiling", "expr", nullptr},
     {110, "Floor", "expr", nullptr},
     {111, "MemCompare", "expr expr expr", nullptr},

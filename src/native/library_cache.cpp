@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <dlfcn.h>
+#include <optional>
 
 namespace basalt {
 
@@ -64,6 +65,9 @@ void* load_library(std::string_view name)
         return system;
     if (name.empty())
         return nullptr;
+#ifdef BASALT_NO_SHARED_LIBRARIES
+    return nullptr;
+#endif
     for (const std::string& file : candidate_files(name))
         if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL))
             return handle;

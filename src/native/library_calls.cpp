@@ -267,7 +267,8 @@ void call_short_list(Interpreter& interpreter, const Binding& binding, unsigned 
         default: foreign.add_word(round_word(argument.number)); break;
         }
     }
-    const uint8_t result_type = binding.construct == Construct::CallStatement ? KindInteger : binding.result_type;
+    const uint8_t result_type =
+        binding.construct == Construct::CallStatement ? static_cast<uint8_t>(KindInteger) : binding.result_type;
     const ForeignResult result = invoke(interpreter, binding.address, foreign, register_for(result_type), name_of(binding));
     if (binding.construct != Construct::CallStatement)
         capture_result(state, result_type, result, Column::WithArguments);
