@@ -95,8 +95,9 @@ int tl_crash(int how)
         *nowhere = 1;
         return 0;
     }
+    volatile int numerator = 7;
     volatile int zero = 0;
-    return 1 / zero;
+    return numerator / zero;
 }
 
 }
