@@ -73,7 +73,7 @@ constexpr StatementRow kGroup[] = {
     {60, "decimalseparator", "expr", nullptr},
     {61, "writeblock", "expr ',' expr", nullptr},
     {62, "setarg", "expr ',' expr", nullptr},
-    {64, "sort", "sort", nullptr},
+    {64, "sort", "sort", sort_array},
     {65, "outbyte", "expr ',' expr", nullptr},
     {66, "fill", "fill", fill_array},
     {67, "setcursor", "expr ',' expr", nullptr},

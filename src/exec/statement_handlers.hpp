@@ -40,6 +40,9 @@ bool print_line(Interpreter&);
 bool write_unbuffered(Interpreter&);
 bool end_program(Interpreter&);
 
+// Sorting a stretch of an array.
+bool sort_array(Interpreter&);
+
 // Dialogs.
 bool show_message_statement(Interpreter&);
 bool message_box_statement(Interpreter&);
