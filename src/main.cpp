@@ -48,6 +48,9 @@ const char* const kUsage =
     "                       answers of dialogs shown without a display, one per dialog:\n"
     "                       button names (ok, cancel, yes, no, ...) or result numbers,\n"
     "                       comma-separated; default: the first button\n"
+    "  BASALT_WINDOWS_DIR=DIR\n"
+    "                       the folder that GetWindowsDirectoryA gives programs calling the\n"
+    "                       Windows API (default: ~/.local/share/basalt/windows)\n"
     "\n"
     "Exit codes: 0 normal end, 1 run-time error, 2 wrong usage or not a valid program.\n";
 

@@ -13,6 +13,7 @@
 #include "native/library_cache.hpp"
 #include "native/native_state.hpp"
 #include "native/object_records.hpp"
+#include "native/structure_addresses.hpp"
 #include "values/numeric.hpp"
 #include "values/value_store.hpp"
 
@@ -76,6 +77,21 @@ struct Argument {
 };
 
 enum class InPlace { Allowed, Copy };
+
+// The integer arguments of a call: structure addresses are among them.
+class Words {
+public:
+    int64_t add(int64_t word)
+    {
+        m_words[m_count++] = word;
+        return word;
+    }
+    std::span<const int64_t> view() const { return {m_words.data(), m_count}; }
+
+private:
+    std::array<int64_t, kMaxForeignArguments> m_words{};
+    size_t m_count = 0;
+};
 
 // A short list's string argument that is one String variable and nothing else.
 void find_string_variable(Interpreter& interpreter, Argument& argument)
@@ -254,6 +270,7 @@ void call_short_list(Interpreter& interpreter, const Binding& binding, unsigned 
     }
 
     ForeignArguments foreign;
+    Words words;
     for (unsigned i = 0; i < count; ++i) {
         Argument& argument = arguments[i];
         switch (argument.code) {
@@ -264,12 +281,16 @@ void call_short_list(Interpreter& interpreter, const Binding& binding, unsigned 
                 foreign.add_pointer(argument.text.c_str());
             break;
         case KindDouble: foreign.add_double(argument.number); break;
-        default: foreign.add_word(round_word(argument.number)); break;
+        default: foreign.add_word(words.add(round_word(argument.number))); break;
         }
     }
     const uint8_t result_type =
         binding.construct == Construct::CallStatement ? static_cast<uint8_t>(KindInteger) : binding.result_type;
-    const ForeignResult result = invoke(interpreter, binding.address, foreign, register_for(result_type), name_of(binding));
+    ForeignResult result;
+    {
+        StructureAddresses structures(state, words.view());
+        result = invoke(interpreter, binding.address, foreign, register_for(result_type), name_of(binding));
+    }
     if (binding.construct != Construct::CallStatement)
         capture_result(state, result_type, result, Column::WithArguments);
 
@@ -300,6 +321,7 @@ void call_long_list(Interpreter& interpreter, const Binding& binding, unsigned c
 
     NativeState& native = state.subsystem<NativeState>();
     ForeignArguments foreign;
+    Words words;
     for (unsigned i = 0; i < count; ++i) {
         const Argument& argument = arguments[i];
         switch (argument.code) {
@@ -316,7 +338,7 @@ void call_long_list(Interpreter& interpreter, const Binding& binding, unsigned c
         case KindShort: foreign.add_word(static_cast<int16_t>(round_word(argument.number) & 0xFFFF)); break;
         case KindWord: foreign.add_word(round_word(argument.number) & 0xFFFF); break;
         case KindInteger:
-        case KindLong: foreign.add_word(round_word(argument.number)); break;
+        case KindLong: foreign.add_word(words.add(round_word(argument.number))); break;
         case kRectangleCode:
         case kNotifyIconCode: foreign.add_pointer(object_record_address(state, argument.code, argument.object_index)); break;
         default:
@@ -327,7 +349,11 @@ void call_long_list(Interpreter& interpreter, const Binding& binding, unsigned c
             break;
         }
     }
-    const ForeignResult result = invoke(interpreter, binding.address, foreign, ResultRegister::Integer, name_of(binding));
+    ForeignResult result;
+    {
+        StructureAddresses structures(state, words.view());
+        result = invoke(interpreter, binding.address, foreign, ResultRegister::Integer, name_of(binding));
+    }
     if (binding.construct != Construct::CallStatement)
         state.last_number = word_to_number(result.word);
 

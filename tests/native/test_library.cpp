@@ -101,3 +101,21 @@ int tl_crash(int how)
 }
 
 }
+
+extern "C" {
+
+// A record of a count and the 32-bit address of that many ints (an array
+// field): gives their sum and doubles each.
+int tl_sum_array_field(const int32_t* record)
+{
+    const int32_t count = record[0];
+    auto* values = reinterpret_cast<int32_t*>(static_cast<uintptr_t>(static_cast<uint32_t>(record[1])));
+    int sum = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        sum += values[i];
+        values[i] *= 2;
+    }
+    return sum;
+}
+
+}
