@@ -51,6 +51,11 @@ const char* const kUsage =
     "  BASALT_WINDOWS_DIR=DIR\n"
     "                       the folder that GetWindowsDirectoryA gives programs calling the\n"
     "                       Windows API (default: ~/.local/share/basalt/windows)\n"
+    "  BASALT_AUDIO_CAPTURE=FILE.wav\n"
+    "                       write every sound the program plays to FILE.wav instead of a device\n"
+    "  BASALT_AUDIO_DEVICE=NAME\n"
+    "                       the audio output device (default: the system's default device);\n"
+    "                       SDL_AUDIODRIVER chooses the sound system\n"
     "\n"
     "Exit codes: 0 normal end, 1 run-time error, 2 wrong usage or not a valid program.\n";
 
@@ -113,6 +118,7 @@ int run_program(ProgramFile program, const std::filesystem::path& program_path, 
                 const RunSettings& settings)
 {
     RuntimeState state;
+    state.trace = settings.trace;
     state.command_line_args.push_back(program_path.string());
     for (auto& argument : arguments)
         state.command_line_args.push_back(std::move(argument));

@@ -18,4 +18,8 @@ void fn_arg_str(Interpreter&, EvalStacks&);
 void fn_message_box(Interpreter&, EvalStacks&);
 void fn_message_dialog(Interpreter&, EvalStacks&);
 
+// Processor I/O ports.
+void fn_port_in_word(Interpreter&, EvalStacks&);
+void fn_port_in_byte(Interpreter&, EvalStacks&);
+
 }

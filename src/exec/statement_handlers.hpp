@@ -48,4 +48,11 @@ bool show_message_statement(Interpreter&);
 bool message_box_statement(Interpreter&);
 bool message_dialog_statement(Interpreter&);
 
+// Sound and the PC speaker's ports.
+bool play_wav_file(Interpreter&);
+bool play_wav_resource(Interpreter&);
+bool sound_tone(Interpreter&);
+bool port_out_word(Interpreter&);
+bool port_out_byte(Interpreter&);
+
 }

@@ -198,6 +198,9 @@ struct RuntimeState {
     // Process environment.
     std::vector<std::string> command_line_args;
     char decimal_separator = '.';
+    // The trace setting: subsystems may also report on stderr what they would
+    // otherwise pass over in silence (a missing audio device, ...).
+    bool trace = false;
 
     // The subsystem records (see SubsystemState).
     std::array<std::unique_ptr<SubsystemState>, static_cast<size_t>(SubsystemSlot::Count)> subsystems;
