@@ -22,4 +22,7 @@ void fn_message_dialog(Interpreter&, EvalStacks&);
 void fn_port_in_word(Interpreter&, EvalStacks&);
 void fn_port_in_byte(Interpreter&, EvalStacks&);
 
+// Memory.
+void fn_var_address(Interpreter&, EvalStacks&);
+
 }

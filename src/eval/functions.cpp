@@ -104,7 +104,7 @@ constexpr FunctionRow kFunctions[] = {
     {90, "ChunkPosition", "expr", nullptr},
     {91, "ChunkCount", "", nullptr},
     {92, "FixedLength", "s16", nullptr},
-    {93, "VarAddress", "varref", nullptr},
+    {93, "VarAddress", "varref", fn_var_address},
     {94, "PeekString", "expr", nullptr},
     {95, "FieldOf", "expr expr expr", nullptr},
     {96, "NumberOf", "expr", nullptr},
