@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace basalt {
@@ -26,17 +27,23 @@ void on_crash(int signal_number)
 }
 
 // A crash may come from a stack overflow in the foreign function, so the
-// handler runs on a stack of its own.
+// handler runs on a stack of its own: the thread's alternate signal stack if
+// it has one (a sanitizer installs one and frees it itself), else ours.
 void ensure_signal_stack()
 {
-    thread_local bool installed = false;
-    if (installed)
+    thread_local bool checked = false;
+    if (checked)
         return;
-    installed = true;
-    static thread_local char alternate[64 * 1024];
+    checked = true;
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+        return;
+    constexpr size_t kSize = 64 * 1024;
+    static thread_local std::unique_ptr<char[]> alternate;
+    alternate = std::make_unique<char[]>(kSize);
     stack_t stack{};
-    stack.ss_sp = alternate;
-    stack.ss_size = sizeof alternate;
+    stack.ss_sp = alternate.get();
+    stack.ss_size = kSize;
     sigaltstack(&stack, nullptr);
 }
 
