@@ -2,7 +2,7 @@
 #   make build   bootstrap, then configure and build build/ (Release)
 #   make demo    build, then assemble and run examples/hello.bas
 #   make test    Release tests, then the sanitizer build (build-asan/) and its tests
-#   make bench   build, then run the benchmarks in bench/
+#   make bench   build, then run the benchmarks in bench/ (and the screen benchmark under tmux)
 #   make fuzz    build the libFuzzer targets in fuzz/ (clang) and run each for FUZZ_SECONDS
 #   make clean   remove the build trees
 
@@ -44,6 +44,7 @@ test:
 
 bench: build
 	bench/run
+	bench/screen/run
 
 FUZZ_SECONDS ?= 60
 fuzz: build

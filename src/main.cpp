@@ -1,6 +1,7 @@
 // The command line. A runtime that carries a payload runs it and gives every
 // argument to the program; the plain runtime is the tool: run, bind, asm,
 // disasm.
+#include "console/console.hpp"
 #include "exec/interpreter.hpp"
 #include "loader/payload.hpp"
 #include "tools/assembler.hpp"
@@ -41,9 +42,16 @@ const char* const kUsage =
     "  --trace              print every executed statement on stderr\n"
     "  --console            run as a console program (the default)\n"
     "  --windowed           run as a windowed program\n"
+    "  --keys KEYS          sets BASALT_KEYS\n"
+    "  --screen-dump FILE   sets BASALT_SCREEN_DUMP\n"
     "\n"
     "Settings (environment variables; a bound program owns its arguments):\n"
     "  BASALT_TRACE=1       print every executed statement (position and listing) on stderr\n"
+    "  BASALT_KEYS=KEYS     console keys typed before the keyboard's: text and {Enter} {Esc} {Tab}\n"
+    "                       {Up} {Down} {Left} {Right} {Home} {End} {PgUp} {PgDn} {Ins} {Del}\n"
+    "                       {F1}..{F12} {Ctrl+C} {Alt+X} {Shift} {wait MS} {{} {}}\n"
+    "  BASALT_SCREEN_DUMP=FILE  write the final console screen to FILE at the end (text as\n"
+    "                       UTF-8 lines, an empty line, then the attributes in hexadecimal)\n"
     "  BASALT_DIALOG_ANSWERS=LIST\n"
     "                       answers of dialogs shown without a display, one per dialog:\n"
     "                       button names (ok, cancel, yes, no, ...) or result numbers,\n"
@@ -118,6 +126,7 @@ int run_program(ProgramFile program, const std::filesystem::path& program_path, 
                 const RunSettings& settings)
 {
     RuntimeState state;
+    state.mode = settings.mode.value_or(program.mode);
     state.trace = settings.trace;
     state.command_line_args.push_back(program_path.string());
     for (auto& argument : arguments)
@@ -142,26 +151,34 @@ int run_program(ProgramFile program, const std::filesystem::path& program_path, 
                 }
             });
         }
+        finish_console(state);
         std::fflush(stdout);
         return 0;
     } catch (const ProgramExit& exit) {
+        finish_console(state);
         std::fflush(stdout);
         return exit.code;
     } catch (const RuntimeError& error) {
+        // The terminal comes back first, so that the message lands below the
+        // program's screen.
+        finish_console(state);
         std::fflush(stdout);
         std::fprintf(stderr, "error: %s\n  at position %zu: %s\n", error.what(), position,
                      describe(state.code, position).c_str());
         return kExitRuntimeError;
     } catch (const PayloadError& error) {
+        finish_console(state);
         std::fflush(stdout);
         std::fprintf(stderr, "error: %s: not a valid program: %s\n", program_path.c_str(), error.what());
         return kExitUsage;
     } catch (const std::bad_alloc&) {
+        finish_console(state);
         std::fflush(stdout);
         std::fprintf(stderr, "error: out of memory\n  at position %zu: %s\n", position,
                      describe(state.code, position).c_str());
         return kExitRuntimeError;
     } catch (const std::exception& error) {
+        finish_console(state);
         std::fflush(stdout);
         std::fprintf(stderr, "error: %s\n  at position %zu: %s\n", error.what(), position,
                      describe(state.code, position).c_str());
@@ -220,6 +237,11 @@ int command_run(std::vector<std::string> args)
             settings.mode = ProgramMode::Windowed;
         else if (args[i] == "--console")
             settings.mode = ProgramMode::Console;
+        else if ((args[i] == "--keys" || args[i] == "--screen-dump") && i + 1 < args.size()) {
+            // The options set the settings they mirror.
+            ::setenv(args[i] == "--keys" ? "BASALT_KEYS" : "BASALT_SCREEN_DUMP", args[i + 1].c_str(), 1);
+            ++i;
+        }
         else if (args[i] == "--") {
             ++i;
             break;

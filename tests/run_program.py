@@ -9,17 +9,34 @@ The program carries its expectations in comments:
   # args: A B C         arguments given to the program
   # rawfile: HEX        run these bytes as the program file instead of assembling
   # no-roundtrip        skip the check that the listing re-assembles identically
+  # any-stdout          standard output is not checked (a console program
+                        whose screen is checked instead)
+  # options: --X ...    options of `basalt run` before the program file
+  # keys: KEYS          scripted console keys (BASALT_KEYS)
+  # screen: TEXT        one row of the final console screen, from the top; rows
+                        after the last one given must be blank
+  # screen-re: REGEX    one row of the screen that matches the expression
+  # attribute: R C HEX  the attribute of the screen cell at row R, column C
   # env: NAME=VALUE     an environment variable for the run ({work} is replaced
                         by the working directory)
   # file: PATH "..."    after the run, the file PATH (relative to the working
                         directory) holds exactly these bytes (Python escapes)
   # absent: PATH        after the run, PATH does not exist
+  # stdin: "..."        bytes given on standard input (Python string escapes)
+  # setup: COMMAND      a shell command run first in the working directory
+                        (repeatable), to make fixtures
+  # check: COMMAND      after the run, a shell command run in the working
+                        directory; it must exit 0
+  # no-stderr           standard error stays empty
+In args, env and check, {work} is the working directory, {here} the directory
+of the program's source and {tests} the tests directory.
 Every assembled program is also listed with disasm, and the listing must
 assemble back to the identical bytes. The program runs in an empty working
 directory of its own.
 """
 import ast
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -29,7 +46,10 @@ def main():
     basalt, source = sys.argv[1], sys.argv[2]
     expect_lines, expect_raw, exit_code, errors, args = [], None, 0, [], []
     rawfile, roundtrip = None, True
+    options, keys, screen, attributes, any_stdout = [], None, None, [], False
     env, files, absent = {}, [], []
+    stdin, setup = b"", []
+    checks, no_stderr = [], False
     with open(source, encoding="utf-8") as f:
         for line in f:
             text = line.strip()
@@ -59,8 +79,29 @@ def main():
                 files.append((path, ast.literal_eval(contents.strip()).encode("latin-1")))
             elif key == "absent":
                 absent.append(value.strip())
+            elif key == "stdin":
+                stdin = ast.literal_eval(value.strip()).encode("latin-1")
+            elif key == "setup":
+                setup.append(value)
+            elif key == "check":
+                checks.append(value.strip())
             elif body == "no-roundtrip":
                 roundtrip = False
+            elif body == "any-stdout":
+                any_stdout = True
+            elif key == "options":
+                options = value.split()
+            elif key == "keys":
+                keys = value.rstrip("\n")
+            elif key == "screen":
+                screen = (screen or []) + [(False, value.rstrip("\n"))]
+            elif key == "screen-re":
+                screen = (screen or []) + [(True, value.rstrip("\n"))]
+            elif key == "attribute":
+                row, col, attr = value.split()
+                attributes.append((int(row), int(col), int(attr, 16)))
+            elif body == "no-stderr":
+                no_stderr = True
 
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
@@ -78,15 +119,35 @@ def main():
 
         work = os.path.join(tmp, "work")
         os.mkdir(work)
+        places = {"work": work, "here": os.path.dirname(os.path.abspath(source)),
+                  "tests": os.path.dirname(os.path.abspath(__file__))}
+
+        def fill(text):
+            for name, place in places.items():
+                text = text.replace("{" + name + "}", place)
+            return text
+
         run_env = dict(os.environ)
+        run_env.pop("BASALT_KEYS", None)
+        run_env.pop("BASALT_SCREEN_DUMP", None)
+        dump = os.path.join(tmp, "screen.txt")
+        if keys is not None:
+            run_env["BASALT_KEYS"] = keys
+        if screen is not None or attributes:
+            run_env["BASALT_SCREEN_DUMP"] = dump
         for name, val in env.items():
-            run_env[name] = val.replace("{work}", work)
-        r = subprocess.run([basalt, "run", program] + args, capture_output=True, timeout=120,
-                           cwd=work, env=run_env)
+            run_env[name] = fill(val)
+        args = [fill(a) for a in args]
+        for command in setup:
+            subprocess.run(fill(command), shell=True, cwd=work, env=run_env, check=True)
+        r = subprocess.run([basalt, "run"] + options + [program] + args, capture_output=True, timeout=120,
+                           cwd=work, env=run_env, input=stdin)
         out, err = r.stdout, r.stderr.decode(errors="replace")
         if r.returncode != exit_code:
             failures.append(f"exit code {r.returncode}, expected {exit_code}")
-        if expect_raw is not None:
+        if any_stdout:
+            pass
+        elif expect_raw is not None:
             if out != expect_raw:
                 failures.append(f"stdout {out!r}, expected {expect_raw!r}")
         else:
@@ -97,6 +158,14 @@ def main():
         for text in errors:
             if text not in err:
                 failures.append(f"stderr lacks {text!r}")
+        if screen is not None or attributes:
+            failures += check_screen(dump, screen or [], attributes)
+        if no_stderr and err:
+            failures.append("stderr is not empty")
+        for check in checks:
+            c = subprocess.run(fill(check), shell=True, cwd=work, capture_output=True, text=True)
+            if c.returncode != 0:
+                failures.append(f"check failed: {check}\n{c.stdout}{c.stderr}")
         for path, contents in files:
             full = os.path.join(work, path)
             if not os.path.exists(full):
@@ -114,6 +183,27 @@ def main():
             print("stderr was:\n" + err)
             return 1
     return 0
+
+
+def check_screen(dump, rows, attributes):
+    """Compares the screen dump (25 text rows, an empty line, 25 rows of
+    attributes) with the expected rows and cell attributes."""
+    try:
+        with open(dump, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+    except OSError as e:
+        return [f"no screen dump: {e}"]
+    text, attrs = lines[:25], lines[26:51]
+    failures = []
+    want = rows + [(False, "")] * (25 - len(rows))
+    if not all(re.fullmatch(w, t) if is_re else w == t for (is_re, w), t in zip(want, text)):
+        failures.append("screen differs:\n--- got\n" + "\n".join(text).rstrip("\n") +
+                        "\n--- expected\n" + "\n".join(w for _, w in want).rstrip("\n") + "\n---")
+    for row, col, attr in attributes:
+        got = int(attrs[row - 1].split()[col - 1], 16)
+        if got != attr:
+            failures.append(f"attribute at row {row}, column {col} is {got:02X}, expected {attr:02X}")
+    return failures
 
 
 def check_roundtrip(basalt, program, tmp):

@@ -6,6 +6,7 @@
 #include "values/runtime_error.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -119,10 +120,15 @@ bool play_sound_file(RuntimeState& state, const std::string& path, uint32_t flag
     audio.started_mixer(state);
     if (refused(audio, flags))
         return false;
-    std::ifstream file(path, std::ios::binary);
+    // Only a regular file can hold a sound: a device or a pipe could be read
+    // for ever.
+    std::error_code error;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(path, error))
+        file.open(path, std::ios::binary);
     DecodedSound decoded;
-    if (!file) {
-        decoded.error = "the file cannot be opened";
+    if (!file.is_open()) {
+        decoded.error = "not a file that can be read";
     } else {
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
         decoded = decode_wav(bytes);

@@ -4,7 +4,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace basalt::audio {
 
@@ -30,30 +33,30 @@ DecodedSound decode_wav(std::span<const uint8_t> image)
     }
     std::unique_ptr<Uint8, void (*)(Uint8*)> samples(buffer, SDL_FreeWAV);
 
-    SDL_AudioStream* converter =
-        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kOutputChannels, kOutputRate);
-    if (!converter) {
-        result.error = SDL_GetError();
-        return result;
-    }
-    std::unique_ptr<SDL_AudioStream, void (*)(SDL_AudioStream*)> owner(converter, SDL_FreeAudioStream);
     // Whole frames only: a truncated last frame would shift every channel after it.
     const Uint32 frame_bytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
     length -= frame_bytes ? length % frame_bytes : length;
-    if (SDL_AudioStreamPut(converter, samples.get(), static_cast<int>(length)) != 0 ||
-        SDL_AudioStreamFlush(converter) != 0) {
+    if (length == 0)
+        return result; // a sound of no length: nothing to play
+
+    SDL_AudioCVT conversion;
+    if (SDL_BuildAudioCVT(&conversion, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kOutputChannels,
+                          kOutputRate) < 0) {
         result.error = SDL_GetError();
         return result;
     }
-    const int available = SDL_AudioStreamAvailable(converter);
-    result.frames.resize(static_cast<size_t>(available) / sizeof(int16_t));
-    const int got = SDL_AudioStreamGet(converter, result.frames.data(), available);
-    if (got < 0) {
-        result.frames.clear();
+    // The conversion works in place in a buffer large enough for every step.
+    std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(conversion.len_mult));
+    std::copy_n(samples.get(), length, work.begin());
+    conversion.buf = work.data();
+    conversion.len = static_cast<int>(length);
+    if (SDL_ConvertAudio(&conversion) < 0) {
         result.error = SDL_GetError();
         return result;
     }
-    result.frames.resize(static_cast<size_t>(got) / sizeof(int16_t) / kOutputChannels * kOutputChannels);
+    const size_t count = static_cast<size_t>(conversion.len_cvt) / sizeof(int16_t) / kOutputChannels * kOutputChannels;
+    result.frames.resize(count);
+    std::memcpy(result.frames.data(), work.data(), count * sizeof(int16_t));
     return result;
 }
 

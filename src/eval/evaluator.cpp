@@ -92,6 +92,8 @@ uint8_t Interpreter::evaluate(double& number, std::string& text)
     stacks.number_count = 0;
     stacks.string_count = 0;
     stacks.kind = String;
+    stacks.number_place = &number;
+    stacks.text_place = &text;
 
     CodeStream& code = m_state.code;
     const uint8_t* const bytes = code.data();

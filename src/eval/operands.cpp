@@ -6,6 +6,7 @@
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
 #include "exec/structures.hpp"
+#include "objects/object_access.hpp"
 #include "values/value_store.hpp"
 
 namespace basalt {
@@ -127,8 +128,9 @@ void token_parameter(Interpreter& interpreter, EvalStacks& stacks)
         push_structure_parameter(interpreter, stacks, parameter_reference(state, number).index);
         break;
     default:
-        throw RuntimeError("object parameters (kind " + std::to_string(type) +
-                           ") are not supported by this version of the runtime");
+        // Every other type is an object passed by reference; the type is its kind.
+        read_object_parameter(interpreter, stacks, type, parameter_reference(state, number).index);
+        break;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "exec/structures.hpp"
 #include "eval/token_table.hpp"
 #include "native/library_calls.hpp"
+#include "objects/object_access.hpp"
 
 namespace basalt {
 
@@ -19,14 +20,14 @@ constexpr TokenRow kTokens[] = {
     {2, "Literal", Operand, "", 0, "literal", token_literal},
     {3, "ArrayElement", Operand, "", 0, "kind s16 subscripts", token_array_element},
     {6, "FunctionCall", Operand, "", 0, "u8 function", token_function_call},
-    {8, "ObjectProperty", Operand, "", 0, "object", nullptr},
+    {8, "ObjectProperty", Operand, "", 0, "objectread", token_object_property},
     {12, "Parameter", Operand, "", 0, "parameter", token_parameter},
     {13, "UserFunctionCall", Operand, "", 0, "usercall", token_user_function},
     {15, "VarArgFunctionCall", Operand, "", 0, "u8 u8 addr items", token_vararg_function},
     {17, "DllFunctionCall", Operand, "", 0, "dllcall", token_library_function},
     {27, "IndirectFunctionCall", Operand, "", 0, "usercallat", token_indirect_function},
     {28, "IndirectVarArgFunctionCall", Operand, "", 0, "u8 u8 expr items", token_indirect_vararg_function},
-    {29, "ObjectArrayMember", Operand, "", 0, "objectelement", nullptr},
+    {29, "ObjectArrayMember", Operand, "", 0, "objectelementread", token_object_element},
     {37, "StructField", Operand, "", 0, "structurefield", token_structure_field},
     {38, "StructArrayField", Operand, "", 0, "structureelementfield", token_structure_element_field},
     {39, "StructSize", Operand, "", 0, "structuresize", token_structure_size},

@@ -1,6 +1,7 @@
 #include "exec/arrays.hpp"
 
 #include "eval/token_handlers.hpp"
+#include "objects/object_tables.hpp"
 #include "values/value_store.hpp"
 
 #include <cstring>
@@ -294,8 +295,8 @@ void declare_array(Interpreter& interpreter, const Dimensions& dims, uint8_t kin
         fill_descriptor(variant_descriptor(state, number), state.variants.size(), dims);
         state.variants.resize(state.variants.size() + count);
     } else {
-        throw RuntimeError("declaring arrays of kind " + std::to_string(kind) +
-                           " is not supported by this version of the runtime");
+        // Object arrays (kind 30 and above); DIM of other kinds does nothing.
+        declare_object_array(interpreter, dims, kind, number);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "exec/arrays.hpp"
 #include "exec/structures.hpp"
+#include "objects/object_access.hpp"
+#include "objects/object_tables.hpp"
 #include "values/value_store.hpp"
 
 #include <cmath>
@@ -177,7 +179,8 @@ ParamRef& parameter_reference(RuntimeState& state, unsigned number)
     return state.param_kinds[slot];
 }
 
-int32_t resolve_element_reference(Interpreter& interpreter, uint8_t code_byte, uint8_t form, int32_t array_number)
+int32_t resolve_element_reference(Interpreter& interpreter, uint8_t code_byte, [[maybe_unused]] uint8_t form,
+                                  int32_t array_number)
 {
     RuntimeState& state = interpreter.state();
     const ArrayDescriptor* descriptor = nullptr;
@@ -188,8 +191,7 @@ int32_t resolve_element_reference(Interpreter& interpreter, uint8_t code_byte, u
             throw RuntimeError("structure array " + std::to_string(array_number) + " was never declared");
         descriptor = state.struct_array_descriptors[static_cast<size_t>(array_number)].get();
     } else {
-        throw RuntimeError("passing elements of object arrays (kind " + std::to_string(code_byte) + ", form " +
-                           std::to_string(form) + ") is not supported by this version of the runtime");
+        return object_element_index(interpreter, code_byte, array_number);
     }
     const double sum = element_index_sum(interpreter, *descriptor);
     return trunc32(sum);
@@ -296,9 +298,10 @@ bool assign_argument(Interpreter& interpreter)
     // These codes carry nothing more, not even the slot.
     if (code_byte == KindFixedString || (code_byte >= 10 && code_byte <= 12) || (code_byte >= 23 && code_byte <= 28))
         return false;
-    if (code_byte >= 30)
-        throw RuntimeError("assigning to object arguments (kind " + std::to_string(code_byte) +
-                           ") is not supported by this version of the runtime");
+    if (code_byte >= 30) {
+        object_argument_statement(interpreter, code_byte);
+        return false;
+    }
     const unsigned number = code.read_u8();
     if (state.call_depth <= 0) [[unlikely]]
         throw RuntimeError("argument " + std::to_string(number) + " assigned outside a subroutine or function");

@@ -2,6 +2,7 @@
 // objects share the statement and are declared by their own forms.
 #include "exec/arrays.hpp"
 #include "exec/statement_handlers.hpp"
+#include "objects/object_tables.hpp"
 #include "values/value_store.hpp"
 
 namespace basalt {
@@ -10,6 +11,7 @@ namespace {
 
 constexpr uint8_t kFormScalar = 1;
 constexpr uint8_t kFormArray = 3;
+constexpr uint8_t kFirstObjectKind = 30;
 
 // Grows a numeric store so that it holds the value at the index.
 void reserve_value(ByteStore& store, uint8_t kind, int16_t index)
@@ -73,9 +75,6 @@ void declare_global(Interpreter& interpreter, uint8_t kind, int16_t index, bool 
         reserve_item(state.variants, index, Variant());
         if (reset)
             state.variants[static_cast<size_t>(index)] = Variant();
-    } else if (kind >= 30) {
-        throw RuntimeError("declaring objects (kind " + std::to_string(kind) +
-                           ") is not supported by this version of the runtime");
     }
 }
 
@@ -90,7 +89,9 @@ bool declare(Interpreter& interpreter)
     if (form == kFormScalar) {
         const uint8_t kind = code.read_u8();
         const int16_t index = code.read_s16();
-        if (state.call_depth > 0 && state.dim_scope == 0)
+        if (kind >= kFirstObjectKind)
+            declare_object(interpreter, kind, static_cast<uint16_t>(index));
+        else if (state.call_depth > 0 && state.dim_scope == 0)
             declare_local(interpreter, kind, index);
         else
             declare_global(interpreter, kind, index, state.dim_scope == 0);

@@ -29,6 +29,10 @@ struct EvalStacks {
     std::string strings[kDepth];
     int string_count = 0;
     uint8_t kind = String;
+    // The places the caller of this evaluation receives its result in; a few
+    // functions also leave a second form of their value there.
+    double* number_place = nullptr;
+    std::string* text_place = nullptr;
 
     void push_number(double value)
     {

@@ -4,6 +4,7 @@
 #include "exec/statement_handlers.hpp"
 #include "exec/structures.hpp"
 #include "exec/statement_table.hpp"
+#include "objects/object_access.hpp"
 #include "values/value_store.hpp"
 
 namespace basalt {
@@ -15,11 +16,11 @@ constexpr StatementRow kOpcodes[] = {
     {0, "group", "u8", statement_group},
     {1, "let", "gvar '=' expr", assign_global},
     {3, "letelement", "kind s16 subscripts '=' expr", assign_element},
-    {8, "object", "object", nullptr},
+    {8, "object", "object", object_statement},
     {11, "endbody", "", end_of_body},
     {12, "letarg", "argassign", assign_argument},
     {14, "result", "expr", function_result},
-    {29, "objectelement", "objectelement", nullptr},
+    {29, "objectelement", "objectelement", object_element_statement},
     {33, "continue", "", no_operation},
     {34, "end", "", end_of_code},
     {37, "structure", "structure", structure_statement},

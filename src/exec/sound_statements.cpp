@@ -2,6 +2,7 @@
 // console's SOUND tone, and the byte and word writes to I/O ports (of which
 // only the PC speaker's exist). The sound itself is the audio module's.
 #include "audio/audio.hpp"
+#include "console/console.hpp"
 #include "exec/statement_handlers.hpp"
 #include "values/numeric.hpp"
 
@@ -37,6 +38,14 @@ std::span<const uint8_t> resource_bytes(const RuntimeState& state, uint16_t numb
     return {at + 4, length};
 }
 
+// A synchronous sound holds the program until it has played: the screen is
+// brought up to date first.
+void flush_before_waiting(RuntimeState& state, uint32_t flags)
+{
+    if (!(flags & audio::kSoundAsync))
+        console_flush(state);
+}
+
 }
 
 bool play_wav_file(Interpreter& interpreter)
@@ -46,10 +55,12 @@ bool play_wav_file(Interpreter& interpreter)
     const std::string name = state.last_string;
     const uint32_t flags = static_cast<uint32_t>(trunc32(interpreter.evaluate_number())) | audio::kSoundFileName;
     // Without a name the call stops the sound that is playing.
-    if (name.empty())
+    if (name.empty()) {
         audio::stop_sound(state);
-    else
+    } else {
+        flush_before_waiting(state, flags);
         audio::play_sound_file(state, name, flags);
+    }
     return false;
 }
 
@@ -59,6 +70,7 @@ bool play_wav_resource(Interpreter& interpreter)
     const uint16_t number = interpreter.code().read_u16();
     const std::span<const uint8_t> sound = resource_bytes(state, number);
     const uint32_t flags = (static_cast<uint32_t>(trunc32(interpreter.evaluate_number())) | audio::kSoundMemory) & 0xFFFF;
+    flush_before_waiting(state, flags);
     audio::play_sound(state, sound, flags);
     return false;
 }
@@ -70,6 +82,8 @@ bool sound_tone(Interpreter& interpreter)
     // The duration counts ticks of the system clock, 18 to the second.
     const int32_t milliseconds = trunc32(interpreter.evaluate_number() * (1.0 / 18) * 1000);
     audio::speaker_on(state, frequency);
+    // The screen is up to date before the program waits.
+    console_flush(state);
     if (milliseconds > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     audio::speaker_off(state);

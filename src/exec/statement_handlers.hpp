@@ -40,6 +40,13 @@ bool print_line(Interpreter&);
 bool write_unbuffered(Interpreter&);
 bool end_program(Interpreter&);
 
+// Values that built-in functions read back.
+bool randomize(Interpreter&);
+bool result_pair2(Interpreter&);
+bool result_pair3(Interpreter&);
+bool restore_data(Interpreter&);
+bool set_decimal_separator(Interpreter&);
+
 // Sorting a stretch of an array.
 bool sort_array(Interpreter&);
 

@@ -11,8 +11,6 @@
 
 namespace basalt {
 
-enum class ProgramMode : uint8_t { Console, Windowed };
-
 // A payload read from the end of a file, with what the bytes ahead of it say
 // about the program.
 struct ProgramFile {

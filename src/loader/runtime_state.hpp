@@ -120,6 +120,14 @@ enum class SubsystemSlot : uint8_t {
     Count,
 };
 
+// A console program has the console text screen; a windowed one does not (its
+// console operations do nothing visible). The command line decides.
+enum class ProgramMode : uint8_t { Console, Windowed };
+
+// Whether the console may use the process's terminal and standard input, or
+// must keep to its shadow screen (programs run unattended, as in fuzzing).
+enum class ConsoleDevices : uint8_t { Process, Detached };
+
 inline constexpr int kArgumentSlots = 11;
 inline constexpr int kArraysPerKind = 101;
 inline constexpr int kMaxDimensions = 5;
@@ -198,6 +206,8 @@ struct RuntimeState {
     // Process environment.
     std::vector<std::string> command_line_args;
     char decimal_separator = '.';
+    ProgramMode mode = ProgramMode::Console;
+    ConsoleDevices console_devices = ConsoleDevices::Process;
     // The trace setting: subsystems may also report on stderr what they would
     // otherwise pass over in silence (a missing audio device, ...).
     bool trace = false;

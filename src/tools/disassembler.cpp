@@ -100,6 +100,21 @@ std::string hex_lines(const std::string& directive, const std::vector<uint8_t>& 
     return out;
 }
 
+// One directive line whose hex strings of 32 bytes each follow one another: a
+// name may be defined only once, so a resource cannot take several lines.
+std::string hex_line(const std::string& directive, const std::vector<uint8_t>& payload, size_t begin, size_t end)
+{
+    constexpr size_t kHexBytesPerString = 32;
+    std::string out = directive + " hex";
+    size_t at = begin;
+    do {
+        const size_t stop = std::min(end, at + kHexBytesPerString);
+        out += " \"" + hex_text(payload, at, stop) + "\"";
+        at = stop;
+    } while (at < end);
+    return out + "\n";
+}
+
 struct Unit {
     size_t position;
     size_t length;
@@ -195,7 +210,7 @@ private:
     {
         for (size_t k = 0; k < m_layout.resources.size(); ++k) {
             const Region& resource = m_layout.resources[k];
-            m_out += hex_lines(".resource R" + std::to_string(k), m_payload, resource.begin, resource.end);
+            m_out += hex_line(".resource R" + std::to_string(k), m_payload, resource.begin, resource.end);
         }
         if (m_layout.final_tag != kDefaultFinalTag)
             m_out += ".finaltag " + std::to_string(m_layout.final_tag) + "\n";

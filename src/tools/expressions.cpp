@@ -347,7 +347,8 @@ std::string operand_text(Decoder& d, const TokenRow& row)
     if (steps.size() == 1 && steps[0].item &&
         (steps[0].name == "gvar" || steps[0].name == "lvar" || steps[0].name == "literal" ||
          steps[0].name == "parameter" || steps[0].name == "element" || steps[0].name == "structurefield" ||
-         steps[0].name == "structureelementfield")) {
+         steps[0].name == "structureelementfield" || steps[0].name == "objectread" ||
+         steps[0].name == "objectelementread")) {
         Words words;
         steps[0].item->print(d, words);
         return words.text();
@@ -579,6 +580,12 @@ void parse_operand(LineParser& p, CodeBuffer& c)
             p.expect(")");
             return;
         }
+    }
+
+    if (const std::string_view layout = object_operand_layout(token.text); !layout.empty()) {
+        c.u8(required_operand(layout).code);
+        find_layout_item(layout)->parse(p, c);
+        return;
     }
 
     if (const std::string_view layout = structure_operand_layout(token.text); !layout.empty()) {

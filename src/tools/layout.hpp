@@ -44,6 +44,12 @@ const LayoutItem* find_layout_item(std::string_view name);
 // name is not one.
 std::string_view structure_operand_layout(std::string_view name);
 
+// The layout of the operand token that an object member written in an
+// expression stands for: "objectread" (stringlist.1.Count),
+// "objectelementread" (stringlist.a2(1).Count) or "parameter"
+// (p.stringlist.0.Count); empty when the name is not one.
+std::string_view object_operand_layout(std::string_view name);
+
 // Splits a layout into steps. The run "kind s16 subscripts" is one array
 // element reference, written a.KIND.NUMBER(SUBSCRIPTS).
 std::vector<LayoutStep> layout_steps(std::string_view layout);

@@ -3,6 +3,7 @@
 #include "tools/layout.hpp"
 
 #include "eval/function_table.hpp"
+#include "objects/object_model.hpp"
 
 #include <array>
 
@@ -1588,6 +1589,421 @@ void parse_structureelementaddress(LineParser& p, CodeBuffer& c)
     parse_exact_subscripts(p, c);
 }
 
+// ---- objects ---------------------------------------------------------------------
+
+// How objects are written: KIND.INDEX (stringlist.3), an element of an object
+// array KIND.aNUMBER(SUBS) (stringlist.a2(1, 0)), the object passed in an
+// argument slot p.KIND.SLOT. KIND is the name of the object layer's kind row
+// (kindN for a code without one). A member follows as .NAME, with its operands
+// in parentheses by the member row's layout: stringlist.3.Add("x"); a member
+// number without a row is .member(N) and reads nothing more.
+constexpr uint8_t kObjectPlainForm = 8;
+constexpr uint8_t kObjectParameterForm = 12;
+constexpr uint8_t kObjectElementForm = 29;
+constexpr uint8_t kObjectListEnd = 11;
+
+std::string object_kind_text(uint8_t kind)
+{
+    const KindRow* row = find_kind(kind);
+    return row ? std::string(row->name) : "kind" + std::to_string(kind);
+}
+
+std::optional<uint8_t> object_kind_from_text(std::string_view text)
+{
+    if (const KindRow* row = find_kind(text))
+        return row->code;
+    if (text.size() > 4 && equals_ignoring_case(text.substr(0, 4), "kind")) {
+        if (const auto code = parse_integer_text(text.substr(4)); code && *code <= 255)
+            return static_cast<uint8_t>(*code);
+    }
+    return std::nullopt;
+}
+
+struct ObjectName {
+    enum class Base : uint8_t { Index, Element, Parameter };
+    Base base = Base::Index;
+    uint8_t kind = 0;
+    int64_t number = 0;
+    std::string_view member; // empty: no member part
+};
+
+std::optional<ObjectName> split_object_name(std::string_view text)
+{
+    std::vector<std::string_view> parts;
+    for (size_t at = 0;;) {
+        const size_t dot = text.find('.', at);
+        parts.push_back(text.substr(at, dot == std::string_view::npos ? std::string_view::npos : dot - at));
+        if (dot == std::string_view::npos)
+            break;
+        at = dot + 1;
+    }
+    ObjectName name;
+    size_t next = 0;
+    if (parts.size() >= 3 && equals_ignoring_case(parts[0], "p")) {
+        name.base = ObjectName::Base::Parameter;
+        next = 1;
+    }
+    const auto kind = object_kind_from_text(parts[next]);
+    if (!kind || *kind < 30 || parts.size() < next + 2 || parts.size() > next + 3)
+        return std::nullopt;
+    name.kind = *kind;
+    std::string_view number = parts[next + 1];
+    if (name.base == ObjectName::Base::Index && number.size() > 1 && (number[0] == 'a' || number[0] == 'A')) {
+        name.base = ObjectName::Base::Element;
+        number.remove_prefix(1);
+    }
+    const auto value = parse_integer_text(number);
+    if (!value)
+        return std::nullopt;
+    name.number = *value;
+    if (parts.size() == next + 3) {
+        if (name.base == ObjectName::Base::Element || parts[next + 2].empty())
+            return std::nullopt;
+        name.member = parts[next + 2];
+    }
+    return name;
+}
+
+uint16_t object_number(LineParser& p, int64_t number)
+{
+    if (number > 65535)
+        p.fail("object number " + std::to_string(number) + " does not fit 16 bits");
+    return static_cast<uint16_t>(number);
+}
+
+// The member part: .NAME(OPERANDS) or .member(N).
+template <typename Row>
+std::string member_text(Decoder& d, std::span<const Row> rows, uint8_t number)
+{
+    for (const Row& row : rows) {
+        if (row.number != number)
+            continue;
+        Words words;
+        print_layout(d, row.layout, words);
+        std::string text = "." + std::string(row.name);
+        if (!words.text().empty())
+            text += "(" + words.text() + ")";
+        return text;
+    }
+    return ".member(" + std::to_string(number) + ")";
+}
+
+template <typename Row>
+std::span<const Row> member_rows(uint8_t kind)
+{
+    const KindMembers* members = kind_members(kind);
+    if (!members)
+        return {};
+    if constexpr (std::is_same_v<Row, ReadMember>)
+        return members->reads;
+    else
+        return members->statements;
+}
+
+template <typename Row>
+void parse_member(LineParser& p, CodeBuffer& c, uint8_t kind, std::string_view name)
+{
+    for (const Row& row : member_rows<Row>(kind)) {
+        if (!equals_ignoring_case(row.name, name))
+            continue;
+        c.u8(row.number);
+        if (p.accept("(")) {
+            parse_layout(p, row.layout, c);
+            p.expect(")");
+        } else {
+            parse_layout(p, row.layout, c);
+        }
+        return;
+    }
+    if (equals_ignoring_case(name, "member")) {
+        p.expect("(");
+        c.u8(static_cast<uint8_t>(p.integer(0, 255, "a member number")));
+        p.expect(")");
+        return;
+    }
+    p.fail("'" + std::string(name) + "' is not a member of " + object_kind_text(kind) + " objects");
+}
+
+// The member written after an element's subscripts: a separate .NAME word.
+std::string_view expect_member_word(LineParser& p)
+{
+    const Token& token = p.peek();
+    if (token.type != TokenType::Identifier || token.text.size() < 2 || token.text[0] != '.')
+        p.fail_expected("a member (.NAME)");
+    p.next();
+    return std::string_view(token.text).substr(1);
+}
+
+// Object statements and operands: kind u8, u16 index (or array number and
+// subscripts), member u8, the member's operands.
+template <typename Row>
+void print_object_member(Decoder& d, Words& w)
+{
+    const uint8_t kind = d.u8();
+    const uint16_t index = d.u16();
+    const uint8_t member = d.u8();
+    w.add(object_kind_text(kind) + "." + std::to_string(index) + member_text(d, member_rows<Row>(kind), member));
+}
+
+template <typename Row>
+void parse_object_member(LineParser& p, CodeBuffer& c)
+{
+    const Token& token = p.peek();
+    const auto name = token.type == TokenType::Identifier ? split_object_name(token.text) : std::nullopt;
+    if (!name || name->base != ObjectName::Base::Index || name->member.empty())
+        p.fail_expected("an object member (KIND.INDEX.MEMBER, e.g. stringlist.1.Count)");
+    const std::string member(name->member);
+    p.next();
+    c.u8(name->kind);
+    c.u16(object_number(p, name->number));
+    parse_member<Row>(p, c, name->kind, member);
+}
+
+template <typename Row>
+void print_object_element_member(Decoder& d, Words& w)
+{
+    const uint8_t kind = d.u8();
+    const uint16_t number = d.u16();
+    std::string text = object_kind_text(kind) + ".a" + std::to_string(number) + exact_subscripts_text(d);
+    const uint8_t member = d.u8();
+    w.add(text + member_text(d, member_rows<Row>(kind), member));
+}
+
+template <typename Row>
+void parse_object_element_member(LineParser& p, CodeBuffer& c)
+{
+    const Token& token = p.peek();
+    const auto name = token.type == TokenType::Identifier ? split_object_name(token.text) : std::nullopt;
+    if (!name || name->base != ObjectName::Base::Element)
+        p.fail_expected("an object array element (KIND.aNUMBER(SUBSCRIPTS).MEMBER)");
+    p.next();
+    c.u8(name->kind);
+    c.u16(object_number(p, name->number));
+    parse_exact_subscripts(p, c);
+    const std::string member(expect_member_word(p));
+    parse_member<Row>(p, c, name->kind, member);
+}
+
+void print_object(Decoder& d, Words& w) { print_object_member<StatementMember>(d, w); }
+void parse_object(LineParser& p, CodeBuffer& c) { parse_object_member<StatementMember>(p, c); }
+void print_objectread(Decoder& d, Words& w) { print_object_member<ReadMember>(d, w); }
+void parse_objectread(LineParser& p, CodeBuffer& c) { parse_object_member<ReadMember>(p, c); }
+void print_objectelement(Decoder& d, Words& w) { print_object_element_member<StatementMember>(d, w); }
+void parse_objectelement(LineParser& p, CodeBuffer& c) { parse_object_element_member<StatementMember>(p, c); }
+void print_objectelementread(Decoder& d, Words& w) { print_object_element_member<ReadMember>(d, w); }
+void parse_objectelementread(LineParser& p, CodeBuffer& c) { parse_object_element_member<ReadMember>(p, c); }
+
+// An object parameter (opcode 12 or the Parameter token with an object kind):
+// u8 kind, u8 slot, u8 member, operands; written p.KIND.SLOT.MEMBER(...).
+template <typename Row>
+std::string object_parameter_text(Decoder& d, uint8_t kind, uint8_t slot)
+{
+    const uint8_t member = d.u8();
+    return "p." + object_kind_text(kind) + "." + std::to_string(slot) + member_text(d, member_rows<Row>(kind), member);
+}
+
+template <typename Row>
+void parse_object_parameter(LineParser& p, CodeBuffer& c)
+{
+    const Token& token = p.peek();
+    const auto name = token.type == TokenType::Identifier ? split_object_name(token.text) : std::nullopt;
+    if (!name || name->base != ObjectName::Base::Parameter || name->member.empty())
+        p.fail_expected("an object parameter member (p.KIND.SLOT.MEMBER)");
+    const std::string member(name->member);
+    p.next();
+    c.u8(name->kind);
+    c.u8(slot_byte(p, name->number));
+    parse_member<Row>(p, c, name->kind, member);
+}
+
+bool is_object_parameter(uint8_t type) { return type >= 30; }
+
+// A marker byte that a member reads and ignores: nothing when 0, marker(N).
+void print_b(Decoder& d, Words& w)
+{
+    const uint8_t value = d.u8();
+    if (value != 0)
+        w.add("marker(" + std::to_string(value) + ")");
+}
+void parse_b(LineParser& p, CodeBuffer& c) { c.u8(parse_marker(p, {})); }
+
+// The reference part of an object operand for a form: the slot, the u16
+// index, or the array number and subscripts; `subscripts` is false for the
+// operands that never carry them.
+std::string reference_part_text(Decoder& d, uint8_t form, uint8_t kind, bool subscripts)
+{
+    if (form == kObjectParameterForm)
+        return "p." + object_kind_text(kind) + "." + std::to_string(d.u8());
+    const uint16_t number = d.u16();
+    if (form == kObjectElementForm && subscripts)
+        return object_kind_text(kind) + ".a" + std::to_string(number) + exact_subscripts_text(d);
+    const std::string prefix = form == kObjectPlainForm ? "" : "form(" + std::to_string(form) + ") ";
+    return prefix + object_kind_text(kind) + "." + std::to_string(number);
+}
+
+// Reads a written reference; emits the kind and form in the order given, then
+// the reference part.
+enum class KindOrder { FormFirst, KindFirst };
+
+void parse_reference(LineParser& p, CodeBuffer& c, KindOrder order, bool subscripts)
+{
+    const auto given_form = p.modifier("form", 0, 255);
+    const Token& token = p.peek();
+    const auto name = token.type == TokenType::Identifier ? split_object_name(token.text) : std::nullopt;
+    if (!name || !name->member.empty())
+        p.fail_expected("an object (KIND.INDEX, KIND.aNUMBER(SUBSCRIPTS) or p.KIND.SLOT)");
+    p.next();
+    uint8_t form = kObjectPlainForm;
+    if (name->base == ObjectName::Base::Parameter)
+        form = kObjectParameterForm;
+    else if (name->base == ObjectName::Base::Element && subscripts)
+        form = kObjectElementForm;
+    if (given_form) {
+        if (name->base != ObjectName::Base::Index || *given_form == kObjectParameterForm ||
+            (subscripts && *given_form == kObjectElementForm) || *given_form == kObjectPlainForm)
+            p.fail("form(" + std::to_string(*given_form) + ") is written as the object's own form");
+        form = static_cast<uint8_t>(*given_form);
+    } else if (name->base == ObjectName::Base::Element && !subscripts) {
+        p.fail("this operand takes no array element");
+    }
+    if (order == KindOrder::FormFirst) {
+        c.u8(form);
+        c.u8(name->kind);
+    } else {
+        c.u8(name->kind);
+        c.u8(form);
+    }
+    if (form == kObjectParameterForm) {
+        c.u8(slot_byte(p, name->number));
+        return;
+    }
+    c.u16(object_number(p, name->number));
+    if (form == kObjectElementForm && subscripts)
+        parse_exact_subscripts(p, c);
+}
+
+// O: form, kind, reference.
+void print_objref(Decoder& d, Words& w)
+{
+    const uint8_t form = d.u8();
+    const uint8_t kind = d.u8();
+    w.add(reference_part_text(d, form, kind, true));
+}
+void parse_objref(LineParser& p, CodeBuffer& c) { parse_reference(p, c, KindOrder::FormFirst, true); }
+
+// OK: kind, form, reference.
+void print_objrefk(Decoder& d, Words& w)
+{
+    const uint8_t kind = d.u8();
+    const uint8_t form = d.u8();
+    w.add(reference_part_text(d, form, kind, true));
+}
+void parse_objrefk(LineParser& p, CodeBuffer& c) { parse_reference(p, c, KindOrder::KindFirst, true); }
+
+// OK without subscripts (the CopyFrom source).
+void print_objrefplain(Decoder& d, Words& w)
+{
+    const uint8_t kind = d.u8();
+    const uint8_t form = d.u8();
+    w.add(reference_part_text(d, form, kind, false));
+}
+void parse_objrefplain(LineParser& p, CodeBuffer& c) { parse_reference(p, c, KindOrder::KindFirst, false); }
+
+// OL: kind-first references until the kind byte 11, written (A, B, ...).
+void print_objlist(Decoder& d, Words& w)
+{
+    std::vector<std::string> parts;
+    for (uint8_t kind = d.u8(); kind != kObjectListEnd; kind = d.u8()) {
+        const uint8_t form = d.u8();
+        parts.push_back(reference_part_text(d, form, kind, true));
+    }
+    w.add("(" + join(parts, ", ") + ")");
+}
+void parse_objlist(LineParser& p, CodeBuffer& c)
+{
+    parse_parenthesised(p, [&] { parse_reference(p, c, KindOrder::KindFirst, true); });
+    c.u8(kObjectListEnd);
+}
+
+// The array element of WriteArray and ReadArray: marker 3, element kind, u16
+// array number (a.KIND.NUMBER(SUBS)); any other marker, element kind and a
+// parameter slot (p.KIND.SLOT(SUBS), marker(M) unless M is 12); then the
+// subscripts of an array element.
+constexpr uint8_t kStreamGlobalArray = 3;
+constexpr uint8_t kStreamParameterArray = 12;
+
+void print_arrayelement(Decoder& d, Words& w)
+{
+    const uint8_t marker = d.u8();
+    const uint8_t kind = d.u8();
+    if (marker == kStreamGlobalArray) {
+        const uint16_t number = d.u16();
+        w.add(reference_text('a', kind, number) + subscripts_text(d));
+        return;
+    }
+    const uint8_t slot = d.u8();
+    if (marker != kStreamParameterArray)
+        w.add("marker(" + std::to_string(marker) + ")");
+    w.add(reference_text('p', kind, slot) + subscripts_text(d));
+}
+void parse_arrayelement(LineParser& p, CodeBuffer& c)
+{
+    const auto marker = p.modifier("marker", 0, 255);
+    const VarRef ref = expect_reference(p, marker ? "p" : "ap", "an array element (a.KIND.NUMBER(SUBS) or p.KIND.SLOT(SUBS))");
+    if (ref.prefix == 'a') {
+        c.u8(kStreamGlobalArray);
+        c.u8(ref.kind);
+        c.u16(index16(p, ref.index));
+    } else {
+        if (marker == kStreamGlobalArray)
+            p.fail("marker(3) is written as a.KIND.NUMBER");
+        c.u8(static_cast<uint8_t>(marker.value_or(kStreamParameterArray)));
+        c.u8(ref.kind);
+        c.u8(slot_byte(p, ref.index));
+    }
+    parse_subscripts(p, c);
+}
+
+// The array field of a structure for the block transfers: marker 37, s16
+// structure, field kind, u16 field (s.S.KIND.F); marker 38, s16 structure
+// array, element subscripts, field kind, u16 field (sa.N.KIND.F(SUBS)); any
+// other marker and the s16 alone (code(M) S).
+void print_fieldblock(Decoder& d, Words& w)
+{
+    const uint8_t marker = d.u8();
+    const int16_t number = d.s16();
+    if (marker == kSourceSingle) {
+        const uint8_t kind = d.u8();
+        w.add(single_text(number) + "." + kind_text(kind) + "." + std::to_string(d.u16()));
+    } else if (marker == kSourceElement) {
+        const std::string subscripts = exact_subscripts_text(d);
+        const uint8_t kind = d.u8();
+        w.add(structure_element_text(number) + "." + kind_text(kind) + "." + std::to_string(d.u16()) + subscripts);
+    } else {
+        w.add("code(" + std::to_string(marker) + ") " + std::to_string(number));
+    }
+}
+void parse_fieldblock(LineParser& p, CodeBuffer& c)
+{
+    if (const auto code = p.modifier("code", 0, 255)) {
+        if (*code == kSourceSingle || *code == kSourceElement)
+            p.fail("code(" + std::to_string(*code) + ") is written as a structure field");
+        c.u8(static_cast<uint8_t>(*code));
+        c.u16(static_cast<uint16_t>(p.integer(-32768, 32767, "a structure number")));
+        return;
+    }
+    const auto name = peek_structure_name(p);
+    if (!name || name->part != StructureName::Part::Field || name->base == StructureName::Base::Argument)
+        p.fail_expected("a structure field (s.S.KIND.F or sa.N.KIND.F(SUBS)) or code(N)");
+    p.next();
+    c.u8(name->base == StructureName::Base::Single ? kSourceSingle : kSourceElement);
+    c.u16(index16(p, name->number));
+    if (name->base == StructureName::Base::Element)
+        parse_exact_subscripts(p, c);
+    c.u8(name->kind);
+    c.u16(index16(p, name->field));
+}
+
 // ---- expression operands -----------------------------------------------------
 
 void print_literal_item(Decoder& d, Words& w) { w.add(print_literal(d)); }
@@ -1653,8 +2069,12 @@ void print_parameter(Decoder& d, Words& w)
         w.add(structure_parameter_text(d, number));
         return;
     }
+    if (is_object_parameter(type)) {
+        w.add(object_parameter_text<ReadMember>(d, type, number));
+        return;
+    }
     if (!is_value_parameter(type) && !is_array_parameter(type))
-        throw DecodeFailure{}; // objects: their member operands are not listed yet
+        throw DecodeFailure{}; // object references of codes below 30 name no kind
     std::string text = reference_text('p', type, number);
     if (is_array_parameter(type))
         text += subscripts_text(d);
@@ -1667,9 +2087,16 @@ void parse_parameter(LineParser& p, CodeBuffer& c)
         parse_structure_parameter(p, c, *name);
         return;
     }
+    if (const auto name = p.peek().type == TokenType::Identifier ? split_object_name(p.peek().text) : std::nullopt;
+        name && name->base == ObjectName::Base::Parameter) {
+        parse_object_parameter<ReadMember>(p, c);
+        return;
+    }
     const VarRef ref = expect_reference(p, "p", "a parameter (p.KIND.NUMBER)");
+    if (is_object_parameter(ref.kind))
+        p.fail("an object parameter is written p.KIND.SLOT.MEMBER(OPERANDS), e.g. p.stringlist.0.Count");
     if (!is_value_parameter(ref.kind) && !is_array_parameter(ref.kind))
-        p.fail("parameters of type " + std::to_string(ref.kind) + " (objects) are not supported yet");
+        p.fail("parameters of type " + std::to_string(ref.kind) + " are not supported");
     if (ref.index < 0 || ref.index > 255)
         p.fail("parameter number " + std::to_string(ref.index) + " does not fit a byte");
     c.u8(ref.kind);
@@ -1886,6 +2313,11 @@ void print_argassign(Decoder& d, Words& w)
         w.add(structure_argassign_text(d));
         return;
     }
+    if (is_object_parameter(code)) {
+        const uint8_t slot = d.u8();
+        w.add(object_parameter_text<StatementMember>(d, code, slot));
+        return;
+    }
     if (!is_value_parameter(code) && !is_array_parameter(code) && code != 21)
         throw DecodeFailure{};
     std::string target = reference_text('p', code, d.u8());
@@ -1914,9 +2346,16 @@ void parse_argassign(LineParser& p, CodeBuffer& c)
         parse_structure_argassign(p, c, *name);
         return;
     }
+    if (const auto name = p.peek().type == TokenType::Identifier ? split_object_name(p.peek().text) : std::nullopt;
+        name && name->base == ObjectName::Base::Parameter) {
+        parse_object_parameter<StatementMember>(p, c);
+        return;
+    }
     const VarRef ref = expect_reference(p, "p", "an argument (p.KIND.SLOT) or code(N)");
+    if (is_object_parameter(ref.kind))
+        p.fail("an object argument is written p.KIND.SLOT.MEMBER(OPERANDS), e.g. p.stringlist.0.Add(\"x\")");
     if (!is_value_parameter(ref.kind) && !is_array_parameter(ref.kind) && ref.kind != 21)
-        p.fail("assignments to arguments of kind " + std::to_string(ref.kind) + " (objects) are not supported yet");
+        p.fail("assignments to arguments of kind " + std::to_string(ref.kind) + " are not supported");
     if (ref.index < 0 || ref.index > 255)
         p.fail("argument slot " + std::to_string(ref.index) + " does not fit a byte");
     c.u8(ref.kind);
@@ -1983,6 +2422,17 @@ constexpr LayoutItem kItems[] = {
     {"library", print_library, parse_library},
     {"libraryfunction", print_libraryfunction, parse_libraryfunction},
     {"dllcall", print_dllcall, parse_dllcall},
+    {"object", print_object, parse_object},
+    {"objectelement", print_objectelement, parse_objectelement},
+    {"objectread", print_objectread, parse_objectread},
+    {"objectelementread", print_objectelementread, parse_objectelementread},
+    {"b", print_b, parse_b},
+    {"objref", print_objref, parse_objref},
+    {"objrefk", print_objrefk, parse_objrefk},
+    {"objrefplain", print_objrefplain, parse_objrefplain},
+    {"objlist", print_objlist, parse_objlist},
+    {"arrayelement", print_arrayelement, parse_arrayelement},
+    {"fieldblock", print_fieldblock, parse_fieldblock},
 };
 
 }
@@ -1999,6 +2449,19 @@ std::string_view structure_operand_layout(std::string_view name)
                    : "";
     case StructureName::Base::Element: return split->part == StructureName::Part::Field ? "structureelementfield" : "";
     case StructureName::Base::Argument: return "parameter";
+    }
+    return {};
+}
+
+std::string_view object_operand_layout(std::string_view name)
+{
+    const auto split = split_object_name(name);
+    if (!split)
+        return {};
+    switch (split->base) {
+    case ObjectName::Base::Index: return split->member.empty() ? "" : "objectread";
+    case ObjectName::Base::Element: return split->member.empty() ? "objectelementread" : "";
+    case ObjectName::Base::Parameter: return split->member.empty() ? "" : "parameter";
     }
     return {};
 }

@@ -1,6 +1,7 @@
 // The token cursor of one source line and the readers shared by all items.
 #include "tools/line_parser.hpp"
 
+#include "objects/object_model.hpp"
 #include "tools/assembler.hpp"
 
 #include <array>
@@ -20,7 +21,12 @@ const Token kEndToken{};
 
 std::string kind_text(uint8_t kind)
 {
-    return kind < kKindNames.size() ? std::string(kKindNames[kind]) : std::to_string(kind);
+    if (kind < kKindNames.size())
+        return std::string(kKindNames[kind]);
+    // Object kinds go by the names of the object layer's kind table.
+    if (const KindRow* row = find_kind(kind))
+        return std::string(row->name);
+    return std::to_string(kind);
 }
 
 std::optional<uint8_t> kind_from_name(std::string_view name)
@@ -28,6 +34,8 @@ std::optional<uint8_t> kind_from_name(std::string_view name)
     for (size_t i = 0; i < kKindNames.size(); ++i)
         if (equals_ignoring_case(name, kKindNames[i]))
             return static_cast<uint8_t>(i);
+    if (const KindRow* row = find_kind(name))
+        return row->code;
     return std::nullopt;
 }
 

@@ -1,0 +1,42 @@
+// What the rest of the runtime calls in the console: the output of the PRINT
+// statements, the flush before the program waits, and the end of the run.
+// The statement and function handlers are in console_handlers.hpp.
+#pragma once
+
+#include "loader/runtime_state.hpp"
+
+#include <string_view>
+
+namespace basalt {
+
+namespace console {
+class ConsoleState;
+}
+
+// The console's record, configured on first use.
+console::ConsoleState& console_of(RuntimeState& state);
+
+// PRINT's text: the plain standard output stream until the program takes the
+// screen, the screen after. Raises the I/O error when standard output fails.
+void console_print(RuntimeState& state, std::string_view text);
+
+// The unbuffered write's text (straight to the descriptor while the stream is
+// plain).
+void console_write_unbuffered(RuntimeState& state, std::string_view text);
+
+// Brings the terminal up to date; statements that wait (sleeps, running a
+// process, dialogs) call it first. Costs nothing when the console is unused.
+void console_flush(RuntimeState& state);
+
+// Around running a process and waiting for it: the child gets the terminal
+// with the settings it had before the program; afterwards the program's screen
+// is drawn again.
+void console_lend_terminal(RuntimeState& state);
+void console_take_terminal_back(RuntimeState& state);
+
+// The end of the run, on every path: draws what is left, gives the terminal
+// back, writes the screen dump (BASALT_SCREEN_DUMP). Called before a run-time
+// error is reported so that the message lands below the screen.
+void finish_console(RuntimeState& state);
+
+}
