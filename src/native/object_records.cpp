@@ -1,15 +1,16 @@
 #include "native/object_records.hpp"
 
-#include "values/runtime_error.hpp"
-
-#include <string>
+#include "objects/object_tables.hpp"
 
 namespace basalt {
 
-void* object_record_address(RuntimeState&, uint8_t code, int32_t index)
+// The records are fixed tables of the object layer: their addresses stay valid
+// for the whole run, so the callee may also keep them (a notification icon).
+void* object_record_address(RuntimeState& state, uint8_t code, int32_t index)
 {
-    throw RuntimeError(std::string(code == kRectangleCode ? "rectangle" : "notification-icon") + " record " +
-                       std::to_string(index) + " passed to a library function: this object kind is not available");
+    if (code == kRectangleCode)
+        return rect_record(state, index).field;
+    return &notify_icon_record(state, index);
 }
 
 }
