@@ -59,6 +59,8 @@ const char* const kUsage =
     "  BASALT_WINDOWS_DIR=DIR\n"
     "                       the folder that GetWindowsDirectoryA gives programs calling the\n"
     "                       Windows API (default: ~/.local/share/basalt/windows)\n"
+    "  BASALT_PRINTER=DEST  where printed text goes: a file (appended to) or |COMMAND\n"
+    "                       (piped to the command); default: |lp when lp is installed\n"
     "  BASALT_AUDIO_CAPTURE=FILE.wav\n"
     "                       write every sound the program plays to FILE.wav instead of a device\n"
     "  BASALT_AUDIO_DEVICE=NAME\n"
