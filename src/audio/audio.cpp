@@ -28,11 +28,11 @@ void AudioState::update_speaker(const RuntimeState& state)
     const std::optional<double> wanted = speaker.tone();
     if (wanted == speaker_tone)
         return;
-    speaker_tone = wanted;
     if (wanted)
         started_mixer(state).start_tone(Voice::Speaker, *wanted);
     else
         mixer.stop(Voice::Speaker);
+    speaker_tone = wanted;
 }
 
 namespace {
