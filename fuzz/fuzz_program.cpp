@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     basalt::RuntimeState state;
     state.store_limit = 1 << 22; // programs may ask for gigabytes of arrays
+    state.sandboxed = true;     // nor may they run commands or delete files
     state.console_devices = basalt::ConsoleDevices::Detached; // no terminal, no keys from stdin
     basalt::InterpreterOptions options;
     options.statement_budget = 20000;

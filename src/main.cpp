@@ -56,6 +56,8 @@ const char* const kUsage =
     "                       answers of dialogs shown without a display, one per dialog:\n"
     "                       button names (ok, cancel, yes, no, ...) or result numbers,\n"
     "                       comma-separated; default: the first button\n"
+    "  BASALT_PRINTER=DEST  where printed text goes: a file (appended to) or |COMMAND\n"
+    "                       (piped to the command); default: |lp when lp is installed\n"
     "  BASALT_AUDIO_CAPTURE=FILE.wav\n"
     "                       write every sound the program plays to FILE.wav instead of a device\n"
     "  BASALT_AUDIO_DEVICE=NAME\n"

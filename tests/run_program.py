@@ -22,6 +22,9 @@ The program carries its expectations in comments:
   # file: PATH "..."    after the run, the file PATH (relative to the working
                         directory) holds exactly these bytes (Python escapes)
   # absent: PATH        after the run, PATH does not exist
+  # stdin: "..."        bytes given on standard input (Python string escapes)
+  # setup: COMMAND      a shell command run first in the working directory
+                        (repeatable), to make fixtures
   # check: COMMAND      after the run, a shell command run in the working
                         directory; it must exit 0
   # no-stderr           standard error stays empty
@@ -45,6 +48,7 @@ def main():
     rawfile, roundtrip = None, True
     options, keys, screen, attributes, any_stdout = [], None, None, [], False
     env, files, absent = {}, [], []
+    stdin, setup = b"", []
     checks, no_stderr = [], False
     with open(source, encoding="utf-8") as f:
         for line in f:
@@ -75,6 +79,10 @@ def main():
                 files.append((path, ast.literal_eval(contents.strip()).encode("latin-1")))
             elif key == "absent":
                 absent.append(value.strip())
+            elif key == "stdin":
+                stdin = ast.literal_eval(value.strip()).encode("latin-1")
+            elif key == "setup":
+                setup.append(value)
             elif key == "check":
                 checks.append(value.strip())
             elif body == "no-roundtrip":
@@ -130,8 +138,10 @@ def main():
         for name, val in env.items():
             run_env[name] = fill(val)
         args = [fill(a) for a in args]
+        for command in setup:
+            subprocess.run(fill(command), shell=True, cwd=work, env=run_env, check=True)
         r = subprocess.run([basalt, "run"] + options + [program] + args, capture_output=True, timeout=120,
-                           cwd=work, env=run_env, stdin=subprocess.DEVNULL)
+                           cwd=work, env=run_env, input=stdin)
         out, err = r.stdout, r.stderr.decode(errors="replace")
         if r.returncode != exit_code:
             failures.append(f"exit code {r.returncode}, expected {exit_code}")

@@ -4,6 +4,8 @@
 #include "values/runtime_error.hpp"
 
 #include <cerrno>
+#include <csignal>
+#include <pthread.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,17 +16,12 @@ namespace basalt::console {
 
 namespace {
 
-// Continuous output reaches the terminal at least this often.
-constexpr int64_t kFlushIntervalNs = 8'000'000;
+// Output reaches the terminal at most this long after it was written.
+constexpr auto kFlushInterval = std::chrono::milliseconds(8);
+// How often an idle flusher looks for a resize or a return from Ctrl+Z.
+constexpr auto kIdleLook = std::chrono::milliseconds(50);
 // How long the rest of an escape sequence may take to arrive after its Esc.
 constexpr int kEscapeTimeoutMs = 25;
-
-int64_t now_ns()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 int64_t now_precise_ns()
 {
@@ -91,6 +88,7 @@ void ConsoleState::write_stream(std::string_view text, bool buffered)
 void ConsoleState::print(std::string_view text)
 {
     if (active() && !m_finished) {
+        auto held = guard();
         m_screen.write(text, m_attribute);
         if (m_drawing) {
             changed();
@@ -103,6 +101,7 @@ void ConsoleState::print(std::string_view text)
 void ConsoleState::write_unbuffered(std::string_view text)
 {
     if (active() && !m_finished) {
+        auto held = guard();
         m_screen.write(text, m_attribute);
         if (m_drawing) {
             changed();
@@ -129,20 +128,69 @@ void ConsoleState::take_screen()
     m_renderer.resize(columns, rows);
     m_renderer.invalidate();
     m_dirty = true;
-    m_dirty_since = now_ns();
+    m_dirty_since = Clock::now();
+    m_flusher_thread = std::thread([this] { flusher(); });
+}
+
+std::unique_lock<std::mutex> ConsoleState::guard()
+{
+    if (m_flusher_thread.joinable())
+        return std::unique_lock<std::mutex>(m_screen_lock);
+    return {};
 }
 
 void ConsoleState::changed()
 {
     if (!m_dirty) {
         m_dirty = true;
-        m_dirty_since = now_ns();
-    } else if (now_ns() - m_dirty_since >= kFlushIntervalNs) {
-        flush();
+        m_dirty_since = Clock::now();
+        m_wake.notify_one();
+    } else if (Clock::now() - m_dirty_since >= kFlushInterval) {
+        // Continuous output: drawn as it goes, every interval.
+        flush_held();
     }
 }
 
+void ConsoleState::flusher()
+{
+    // Signals are for the interpreter's thread.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    std::unique_lock<std::mutex> held(m_screen_lock);
+    while (!m_stop) {
+        if (m_lent || (!m_dirty && !m_terminal->redraw_pending())) {
+            m_wake.wait_for(held, kIdleLook);
+            continue;
+        }
+        const Clock::time_point due = m_dirty ? m_dirty_since + kFlushInterval : Clock::now();
+        if (Clock::now() < due) {
+            m_wake.wait_until(held, due);
+            continue;
+        }
+        flush_held();
+    }
+}
+
+void ConsoleState::stop_flusher()
+{
+    if (!m_flusher_thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> held(m_screen_lock);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    m_flusher_thread.join();
+}
+
 void ConsoleState::flush()
+{
+    auto held = guard();
+    flush_held();
+}
+
+void ConsoleState::flush_held()
 {
     if (!m_drawing)
         return;
@@ -169,20 +217,24 @@ void ConsoleState::lend_terminal()
 {
     if (!m_terminal || m_finished)
         return;
-    flush();
+    auto held = guard();
+    flush_held();
     std::fflush(stdout);
     m_terminal->lend();
+    m_lent = true;
 }
 
 void ConsoleState::take_terminal_back()
 {
     if (!m_terminal || m_finished)
         return;
+    auto held = guard();
+    m_lent = false;
     m_terminal->take_back();
     if (m_drawing) {
         m_renderer.invalidate();
         m_dirty = true;
-        flush();
+        flush_held();
     }
 }
 
@@ -208,6 +260,7 @@ void ConsoleState::finish()
 {
     if (m_finished)
         return;
+    stop_flusher();
     if (m_drawing) {
         m_dirty = true;
         try {
@@ -259,6 +312,7 @@ void ConsoleState::set_cursor_shape(int32_t size)
     if (!active())
         return;
     take_screen();
+    auto held = guard();
     m_cursor.size = size <= 0 ? 0 : size;
     m_cursor.shaped = true;
     if (m_drawing)
@@ -271,6 +325,7 @@ void ConsoleState::locate(uint8_t column, uint8_t row)
     if (!active())
         return;
     take_screen();
+    auto held = guard();
     m_page_column = static_cast<uint16_t>(column - 1);
     m_page_row = static_cast<uint16_t>(row - 1);
     // A position outside the screen leaves the cursor where it is, as the
@@ -286,6 +341,7 @@ void ConsoleState::clear_screen()
     if (!active())
         return;
     take_screen();
+    auto held = guard();
     m_screen.fill(m_attribute);
     m_page_column = m_page_row = 0;
     m_screen.move_cursor(0, 0);
@@ -329,7 +385,8 @@ void ConsoleState::set_title(std::string_view text)
             sequence += byte < 128 ? std::string_view(&c, 1) : cp437_glyph(byte);
     }
     sequence += '\a';
-    flush();
+    auto held = guard();
+    flush_held();
     std::fflush(stdout);
     Terminal::write_all(sequence);
 }
@@ -358,6 +415,7 @@ void ConsoleState::copy_page(int32_t source, int32_t destination)
         return;
     }
     take_screen();
+    auto held = guard();
     for (int i = 0; i < kScreenCells; ++i)
         m_screen.set_cell(i, from[static_cast<size_t>(i)]);
     changed();
@@ -368,6 +426,7 @@ void ConsoleState::screen_poke(uint32_t offset, int32_t value)
     if (!active() || offset >= kLastOffset)
         return; // offset 4000 would be the cell below the screen
     take_screen();
+    auto held = guard();
     const int index = static_cast<int>(offset / 2);
     Cell cell = m_screen.cell(index);
     if (offset % 2 == 0)

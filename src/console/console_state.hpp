@@ -12,11 +12,15 @@
 #include "loader/runtime_state.hpp"
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace basalt::console {
@@ -93,8 +97,17 @@ public:
     const Cell& page_cell(int page, int index) const { return m_pages[static_cast<size_t>(page)][static_cast<size_t>(index)]; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void take_screen();
+    // Holds the screen against the flusher while the caller changes it (a
+    // lock only while the screen is drawn).
+    std::unique_lock<std::mutex> guard();
+    // With the screen held: notes a change; draws when the batch is old.
     void changed();
+    void flush_held();
+    void flusher();
+    void stop_flusher();
     void write_stream(std::string_view text, bool buffered);
     void pump_keys();
     void write_dump() const;
@@ -120,7 +133,14 @@ private:
     bool m_screen_taken = false;
     bool m_drawing = false;
     bool m_dirty = false;
-    int64_t m_dirty_since = 0;
+    Clock::time_point m_dirty_since;
+    // The flusher thread draws a batch that nothing else flushes (the last
+    // changes before a long computation) within the flush interval.
+    std::thread m_flusher_thread;
+    std::mutex m_screen_lock;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    bool m_lent = false;
     uint16_t m_stream_attribute = kDefaultAttribute;
     bool m_colour_stream = false;
     std::string m_out;

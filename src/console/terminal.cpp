@@ -216,6 +216,8 @@ void Terminal::take_back()
         ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_raw_modes);
 }
 
+bool Terminal::redraw_pending() const { return g_redraw != 0; }
+
 bool Terminal::take_redraw()
 {
     if (!g_redraw)

@@ -32,6 +32,7 @@ public:
     void size(int& columns, int& rows) const;
     // Takes and clears the notes of a resize or of a return from Ctrl+Z.
     bool take_redraw();
+    bool redraw_pending() const;
 
     // Writes all of the bytes to standard output.
     static void write_all(std::string_view bytes);

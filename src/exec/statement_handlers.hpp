@@ -40,6 +40,37 @@ bool print_line(Interpreter&);
 bool write_unbuffered(Interpreter&);
 bool end_program(Interpreter&);
 
+// Files and directories.
+bool change_directory(Interpreter&);
+bool change_drive(Interpreter&);
+bool make_directory(Interpreter&);
+bool remove_directory(Interpreter&);
+bool delete_file(Interpreter&);
+bool rename_file(Interpreter&);
+
+// Processes, the command line and the environment.
+bool pause_statement(Interpreter&);
+bool run_and_wait(Interpreter&);
+bool run_and_go_on(Interpreter&);
+bool set_command_line_item(Interpreter&);
+bool set_environment_variable(Interpreter&);
+
+// Raw memory and embedded blocks.
+bool copy_memory(Interpreter&);
+bool fill_memory(Interpreter&);
+bool write_block(Interpreter&);
+
+// Printer text output.
+bool print_to_printer(Interpreter&);
+bool end_printing(Interpreter&);
+
+// Values that built-in functions read back.
+bool randomize(Interpreter&);
+bool result_pair2(Interpreter&);
+bool result_pair3(Interpreter&);
+bool restore_data(Interpreter&);
+bool set_decimal_separator(Interpreter&);
+
 // Sorting a stretch of an array.
 bool sort_array(Interpreter&);
 

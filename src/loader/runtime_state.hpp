@@ -114,7 +114,9 @@ enum class SubsystemSlot : uint8_t {
     Dialogs,
     Files,
     Processes,
+    Printer,
     Random,
+    DirectorySearch,
     Console, // last: the terminal is handed back after everything else
     Count,
 };
@@ -201,6 +203,11 @@ struct RuntimeState {
     // The most entries (bytes of the numeric stores) an array store may grow
     // to: positions are 32-bit. Lowered where memory must stay small (fuzzing).
     uint64_t store_limit = 0x7FFFFFFF;
+
+    // Set where arbitrary bytes are run (fuzzing): the statements that act
+    // outside the process or wait (files, processes, the environment, the
+    // printer, pauses, raw memory) read their operands and do nothing else.
+    bool sandboxed = false;
 
     // Process environment.
     std::vector<std::string> command_line_args;

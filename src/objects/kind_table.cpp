@@ -64,6 +64,7 @@ Registry& registry()
         enter(r, KindStringList, string_list_members());
         enter(r, KindRect, rect_members());
         enter(r, KindNotifyIcon, notify_icon_members());
+        enter(r, KindSocket, socket_members());
         return r;
     }();
     return instance;

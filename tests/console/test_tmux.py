@@ -154,6 +154,22 @@ def case_signals(basalt, work):
             pane.close()
 
 
+def case_busy(basalt, work):
+    """What a program wrote reaches the terminal although it then computes
+    without touching the console; SIGTERM ends it and the settings come back."""
+    pane = Pane(basalt, "busy.bas", work)
+    try:
+        pane.wait_for("working", timeout=3)
+        assert not os.path.exists(os.path.join(work, "status"))
+        os.kill(pane.pid(), signal.SIGTERM)
+        assert pane.status() == 128 + signal.SIGTERM
+        screen = pane.capture()
+        assert screen.split("\n")[4] == "    working", screen
+        pane.settings_kept()
+    finally:
+        pane.close()
+
+
 def case_small_terminal(basalt, work):
     """A terminal smaller than the screen shows its top-left part; at the end
     a line feed below it makes room for what comes next."""

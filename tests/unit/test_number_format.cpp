@@ -64,3 +64,58 @@ TEST(NumberScanner, AcceptsThePrefixAndRejectsIncompleteNumbers)
     }
     EXPECT_DOUBLE_EQ(scan_number("2,5", ','), 2.5);
 }
+
+TEST(NumberFormats, EveryFormatWithRoundingAndFallback)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    using F = NumberFormat;
+    struct Case {
+        double value;
+        F format;
+        int precision, digits;
+        const char* text;
+    } cases[] = {
+        {1234.5678, F::General, 6, 0, "1234.57"},
+        {1234.5678, F::Scientific, 4, 2, "1.235E+03"},
+        {-0.00012345, F::Scientific, 3, 0, "-1.23E-4"},
+        {0, F::Scientific, 3, 1, "0.00E+0"},
+        {1234.5678, F::Fixed, 15, 2, "1234.57"},
+        {2.5, F::Fixed, 15, 0, "3"},          // ties away from zero
+        {-2.5, F::Fixed, 15, 0, "-3"},
+        {0.125, F::Fixed, 15, 2, "0.13"},
+        {-0.001, F::Fixed, 15, 2, "0.00"},    // no sign on a zero result
+        {1.0 / 3, F::Fixed, 5, 8, "0.33333000"},
+        {1e20, F::Fixed, 15, 2, "1.00000000000000E+20"},
+        {999.99, F::Fixed, 3, 2, "1.00E+3"},
+        {1234567.891, F::Thousands, 15, 2, "1,234,567.89"},
+        {-999.5, F::Thousands, 15, 0, "-1,000"},
+        {123, F::Thousands, 15, 1, "123.0"},
+        {1234.5, F::Currency, 15, 2, "$1,234.50"},
+        {-0.5, F::Currency, 15, 2, "-$0.50"},
+        {1e-300, F::Fixed, 15, 3, "0.000"},
+        {1.7976931348623157e308, F::General, 18, 0, "1.79769313486231571E308"},
+        {5e-324, F::General, 2, 0, "4.9E-324"},
+        {inf, F::Fixed, 15, 2, "INF"},
+        {-inf, F::Currency, 15, 2, "-INF"},
+        {12.5, F::General, 1, 0, "13"},       // precision is at least 2
+    };
+    NumberStyle style;
+    for (const auto& c : cases)
+        EXPECT_EQ(format_number(c.value, c.format, c.precision, c.digits, style), c.text) << c.value;
+    style.decimal = ',';
+    EXPECT_EQ(format_number(1234.5, F::Thousands, 15, 1, style), "1,234,5");
+}
+
+TEST(ShortestDigits, ReadBackAsTheSameDouble)
+{
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.1, "0.1"}, {0.1 + 0.2, "0.30000000000000004"}, {1.0 / 3, "0.3333333333333333"},
+        {1e22, "1E22"}, {123456789012345.0, "123456789012345"}, {5e-324, "5E-324"},
+        {-2.5, "-2.5"}, {0.001, "0.001"}, {0.0001, "0.0001"}, {0.00001, "1E-5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(format_shortest(c.value, '.'), c.text) << c.value;
+}
