@@ -1,5 +1,6 @@
 #include "ui/event_bridge.hpp"
 
+#include "events/handler_entry.hpp"
 #include "exec/interpreter.hpp"
 #include "values/runtime_error.hpp"
 
@@ -9,38 +10,15 @@
 
 namespace basalt::ui {
 
-void enter_handler(Interpreter& interpreter, uint32_t position)
-{
-    RuntimeState& state = interpreter.state();
-    CodeStream& code = interpreter.code();
-    const size_t resume = code.position();
-    if (static_cast<uint64_t>(position) + 4 > code.size()) [[unlikely]]
-        throw RuntimeError("event handler at code address " + std::to_string(position) + " outside the program");
-    state.return_stack.push_back(static_cast<uint32_t>(resume));
-    state.enter_call_level();
-    code.seek(position + 4);
-    interpreter.run();
-    code.seek(resume);
-}
-
 void EventBridge::number_argument(int i, double value)
 {
-    RuntimeState& state = m_interpreter.state();
-    const size_t at = static_cast<size_t>(state.call_depth) * kArgumentSlots + static_cast<size_t>(i);
-    if (state.param_values.size() <= at)
-        state.param_values.resize(at + 1);
-    // Arguments travel through LastNumber, which handlers may rely on.
-    state.last_number = value;
-    state.param_values[at] = state.last_number;
+    set_handler_number(m_interpreter.state(), static_cast<unsigned>(i), value);
 }
 
 void EventBridge::object_argument(int i, ObjectRef object)
 {
-    RuntimeState& state = m_interpreter.state();
-    const size_t at = static_cast<size_t>(state.call_depth) * kArgumentSlots + static_cast<size_t>(i);
-    if (state.param_kinds.size() <= at)
-        state.param_kinds.resize(at + 1);
-    state.param_kinds[at] = ParamRef{object.kind, static_cast<uint16_t>(object.index)};
+    set_handler_object(m_interpreter.state(), static_cast<unsigned>(i), object.kind,
+                       static_cast<uint16_t>(object.index));
 }
 
 void EventBridge::run_guarded(const uint32_t* slot)
@@ -53,7 +31,7 @@ void EventBridge::run_guarded(const uint32_t* slot)
     const int32_t depth = state.call_depth;
     const size_t returns = state.return_stack.size();
     try {
-        enter_handler(m_interpreter, *slot);
+        basalt::enter_handler(m_interpreter, *slot);
     } catch (const ProgramExit& exit) {
         // Ending the program is no error. It must not travel through Qt's
         // event dispatch: it is kept, no further handler runs, and the

@@ -87,17 +87,14 @@ private:
     // an object reference.
     void number_argument(int i, double value);
     void object_argument(int i, ObjectRef object);
-    // Enters the handler of the slot under the attempt's guard.
+    // Enters the handler of the slot (the events layer's handler entry) under
+    // the attempt's guard, which also keeps a program end from crossing Qt.
     void run_guarded(const uint32_t* slot);
 
     Interpreter& m_interpreter;
     HandlerSlots& m_slots;
     BridgeState& m_state;
 };
-
-// Enters the handler whose chunk length field is at `position` as the next
-// call level and runs it; the stream returns to where it was.
-void enter_handler(Interpreter& interpreter, uint32_t position);
 
 }
 }
