@@ -7,6 +7,7 @@
 #include "values/value_store.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace basalt {
@@ -33,14 +34,50 @@ bool binary_code(uint8_t token, Op::Code& code)
     }
 }
 
-// The rarer operators that the general handlers carry out.
-bool other_operator(uint8_t token)
+// The integer operators (Round of their operands, a whole 32-bit result).
+bool integer_operator(uint8_t token)
 {
     switch (token) {
-    case 50: case 51: case 52: case 53: case 58: case 59: case 70: case 71: case 74: return true;
+    case 50: case 51: case 52: case 53: case 59: case 70: case 71: case 74: return true;
     default: return false;
     }
 }
+
+// The operation on operands known to be whole 32-bit numbers.
+Op::Code whole_code(uint8_t token)
+{
+    switch (token) {
+    case 50: return Op::AndWhole;
+    case 51: return Op::OrWhole;
+    case 52: return Op::XorWhole;
+    case 53: return Op::NotWhole;
+    case 59: return Op::ModWhole;
+    case 70: return Op::ShiftLeftWhole;
+    case 71: return Op::ShiftRightWhole;
+    default: return Op::IntDivideWhole;
+    }
+}
+
+// The constant form of a whole-number operation, or the operation itself.
+Op::Code whole_constant_code(Op::Code code)
+{
+    switch (code) {
+    case Op::AndWhole: return Op::AndWholeConstant;
+    case Op::OrWhole: return Op::OrWholeConstant;
+    case Op::ModWhole: return Op::ModWholeConstant;
+    case Op::IntDivideWhole: return Op::IntDivideWholeConstant;
+    default: return code;
+    }
+}
+
+bool is_whole_32(double value) { return value >= -2147483648.0 && value <= 2147483647.0 && value == std::trunc(value); }
+
+// The value of an operand known to be a whole 32-bit number.
+[[gnu::always_inline]] inline int32_t whole(double value) { return static_cast<int32_t>(value); }
+
+// IntDivide adds 0.5 before it truncates: on a whole number that is the number
+// itself, or one more for a negative one.
+[[gnu::always_inline]] inline int32_t int_divide_operand(int32_t value) { return value < 0 ? value + 1 : value; }
 
 bool is_unary(uint8_t token) { return token == 53 || token == 73; }
 
@@ -121,31 +158,6 @@ template <typename T>
     return static_cast<double>(value);
 }
 
-// Runs one of the rarer operators on its operands, the one or two top values
-// (`top` is the next free entry).
-void other_operation(Interpreter& interpreter, uint8_t token, double*& top)
-{
-    const int operands = is_unary(token) ? 1 : 2;
-    double* first = top - operands;
-    EvalStacks stacks;
-    stacks.kind = Number;
-    stacks.number_count = operands;
-    std::copy(first, top, stacks.numbers);
-    switch (token) {
-    case 50: op_and(interpreter, stacks); break;
-    case 51: op_or(interpreter, stacks); break;
-    case 52: op_xor(interpreter, stacks); break;
-    case 53: op_not(interpreter, stacks); break;
-    case 58: op_power(interpreter, stacks); break;
-    case 59: op_mod(interpreter, stacks); break;
-    case 70: op_shift_left(interpreter, stacks); break;
-    case 71: op_shift_right(interpreter, stacks); break;
-    case 74: op_int_divide(interpreter, stacks); break;
-    }
-    *first = stacks.numbers[0];
-    top = first + 1;
-}
-
 }
 
 void CompiledExpressions::attach(const CodeStream& code)
@@ -205,6 +217,9 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
     const uint8_t* bytes = code.data();
     const size_t size = code.size();
     int depth = 0;
+    // Which values on the stack are known to be whole 32-bit numbers.
+    bool whole_value[EvalStacks::kDepth + 8] = {};
+    auto push_whole = [&](bool known) { whole_value[depth - 1] = known; };
     size_t pos = position;
     auto need = [&](size_t n) { return pos + n <= size; };
     for (;;) {
@@ -226,6 +241,7 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
             const uint32_t offset = static_cast<uint32_t>(index) * kKindWidth[kind];
             operations.push_back({token == 1 ? global_code(kind) : Op::LocalNumber, kind, 0, offset, 0});
             ++depth;
+            push_whole(kind <= KindLong);
         } else if (token == 3) {
             if (!need(3))
                 return false;
@@ -237,6 +253,7 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
                 return false;
             operations.push_back({Op::ElementLoad, kind, 0, 0, 0});
             ++depth;
+            push_whole(kind <= KindLong);
         } else if (token == 13) {
             // A function with a numeric result and arguments by value.
             if (!need(6))
@@ -264,6 +281,7 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
                 return false;
             operations.push_back({Op::CallFunction, result_type, 0, entry, static_cast<double>(pos)});
             ++depth;
+            push_whole(false);
         } else if (token == 12) {
             if (!need(2))
                 return false;
@@ -277,6 +295,7 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
                                                                                           : Op::Parameter;
             operations.push_back({code_of_parameter, type, 0, number, 0});
             ++depth;
+            push_whole(type <= KindLong);
         } else if (token == 2) {
             if (!need(1))
                 return false;
@@ -294,19 +313,43 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
             }
             operations.push_back({Op::Constant, 0, 0, 0, value});
             ++depth;
-        } else if (binary_code(token, code_of_operator) || token == 73 || other_operator(token)) {
+            push_whole(is_whole_32(value));
+        } else if (binary_code(token, code_of_operator) || token == 73 || token == 58 || integer_operator(token)) {
             // Only streams where every operator finds its operands: the general
             // path keeps the rules for the others.
             const int operands = is_unary(token) ? 1 : 2;
             if (depth < operands)
                 return false;
+            const bool operands_whole = whole_value[depth - 1] && (operands == 1 || whole_value[depth - 2]);
             depth -= operands - 1;
-            if (token == 73)
+            bool result_whole = false;
+            if (token == 73) {
                 operations.push_back({Op::Negate, 0, 0, 0, 0});
-            else if (other_operator(token))
-                operations.push_back({Op::OtherOperator, token, 0, 0, 0});
-            else
+            } else if (token == 58) {
+                operations.push_back({Op::Power, 0, 0, 0, 0});
+            } else if (integer_operator(token)) {
+                result_whole = true;
+                if (!operands_whole) {
+                    if (operands == 2 && whole_value[depth] && operations.back().code == Op::Constant)
+                        operations.back() = {Op::IntegerOperatorConstant, token, 0,
+                                             static_cast<uint32_t>(whole(operations.back().value)), 0};
+                    else
+                        operations.push_back({Op::IntegerOperator, token, 0, 0, 0});
+                } else {
+                    const Op::Code code = whole_code(token);
+                    const Op::Code folded = whole_constant_code(code);
+                    if (folded != code && operations.back().code == Op::Constant) {
+                        operations.back() = {folded, 0, 0, static_cast<uint32_t>(whole(operations.back().value)), 0};
+                    } else {
+                        operations.push_back({code, 0, 0, 0, 0});
+                    }
+                }
+            } else {
+                // Comparisons give -1 or 0.
+                result_whole = code_of_operator >= Op::Equal && code_of_operator <= Op::LessOrEqual;
                 append_operator(operations, code_of_operator);
+            }
+            push_whole(result_whole);
         } else {
             return false;
         }
@@ -366,7 +409,52 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
         case Op::GreaterOrEqual: top[-2] = top[-2] >= top[-1] ? -1.0 : 0.0; --top; break;
         case Op::LessOrEqual: top[-2] = top[-2] <= top[-1] ? -1.0 : 0.0; --top; break;
         case Op::Negate: top[-1] = -top[-1]; break;
-        case Op::OtherOperator: other_operation(interpreter, op->kind, top); break;
+        case Op::IntegerOperator:
+            if (op->kind == 53) {
+                top[-1] = integer_operation(53, top[-1], 0);
+            } else {
+                top[-2] = integer_operation(op->kind, top[-2], top[-1]);
+                --top;
+            }
+            break;
+        case Op::IntegerOperatorConstant:
+            top[-1] = integer_operation(op->kind, top[-1], static_cast<int32_t>(op->offset));
+            break;
+        case Op::Power: top[-2] = power_of(top[-2], top[-1]); --top; break;
+        case Op::AndWhole: top[-2] = whole(top[-2]) & whole(top[-1]); --top; break;
+        case Op::OrWhole: top[-2] = whole(top[-2]) | whole(top[-1]); --top; break;
+        case Op::XorWhole: top[-2] = whole(top[-2]) ^ whole(top[-1]); --top; break;
+        case Op::NotWhole: top[-1] = ~whole(top[-1]); break;
+        case Op::ModWhole: {
+            const int32_t a = whole(top[-2]);
+            const int32_t b = whole(top[-1]);
+            top[-2] = a - checked_quotient(a, b) * b;
+            --top;
+            break;
+        }
+        case Op::IntDivideWhole:
+            top[-2] = checked_quotient(int_divide_operand(whole(top[-2])), int_divide_operand(whole(top[-1])));
+            --top;
+            break;
+        case Op::ShiftLeftWhole:
+            top[-2] = static_cast<int32_t>(static_cast<uint32_t>(whole(top[-2])) << (static_cast<uint32_t>(whole(top[-1])) & 31));
+            --top;
+            break;
+        case Op::ShiftRightWhole:
+            top[-2] = static_cast<int32_t>(static_cast<uint32_t>(whole(top[-2])) >> (static_cast<uint32_t>(whole(top[-1])) & 31));
+            --top;
+            break;
+        case Op::AndWholeConstant: top[-1] = whole(top[-1]) & static_cast<int32_t>(op->offset); break;
+        case Op::OrWholeConstant: top[-1] = whole(top[-1]) | static_cast<int32_t>(op->offset); break;
+        case Op::ModWholeConstant: {
+            const int32_t a = whole(top[-1]);
+            const int32_t b = static_cast<int32_t>(op->offset);
+            top[-1] = a - checked_quotient(a, b) * b;
+            break;
+        }
+        case Op::IntDivideWholeConstant:
+            top[-1] = checked_quotient(int_divide_operand(whole(top[-1])), int_divide_operand(static_cast<int32_t>(op->offset)));
+            break;
         case Op::Truncate:
             // A subscript is evaluated into LastNumber before it is truncated.
             state.last_number = top[-1];

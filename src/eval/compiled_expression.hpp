@@ -35,7 +35,16 @@ struct CompiledOperation {
         AddConstant, SubtractConstant, MultiplyConstant, DivideConstant,
         EqualConstant, NotEqualConstant, GreaterConstant, LessConstant, GreaterOrEqualConstant, LessOrEqualConstant,
         Negate,
-        OtherOperator, // token: the rarer operators, through the general handlers
+        // The integer operators (kind = token), with Round of their operands
+        // (IntegerOperator), and Power.
+        IntegerOperator, Power,
+        IntegerOperatorConstant, // the same with a whole 32-bit constant right operand in `offset`
+        // The integer operators on operands known to be whole 32-bit numbers
+        // (values of the integer kinds and of integer operators): Round is the
+        // identity on them and is skipped. The constant forms take a 32-bit
+        // right operand in `offset`.
+        AndWhole, OrWhole, XorWhole, ModWhole, IntDivideWhole, NotWhole, ShiftLeftWhole, ShiftRightWhole,
+        AndWholeConstant, OrWholeConstant, ModWholeConstant, IntDivideWholeConstant,
         // Array elements: each subscript is truncated as soon as it is
         // evaluated; the element's position is then computed from the kind's
         // descriptor of array `offset`, with `count` subscripts on the stack.

@@ -80,6 +80,7 @@ inline T read_at(CodeStream& code, const uint8_t* bytes, size_t size, size_t& po
 
 uint8_t Interpreter::evaluate(double& number, std::string& text)
 {
+    settle_pending_last_string();
     const CompiledExpression* compiled = m_options.compile ? m_compiled.find(m_state.code, m_state.code.position()) : nullptr;
     if (compiled) {
         number = run_compiled(*this, compiled->operations, compiled->count);

@@ -71,6 +71,20 @@ void fn_is_console_program(Interpreter&, EvalStacks&);
 void fn_console_columns(Interpreter&, EvalStacks&);
 void fn_console_rows(Interpreter&, EvalStacks&);
 
+// Files and directories.
+void fn_file_exists(Interpreter&, EvalStacks&);
+void fn_dir_exists(Interpreter&, EvalStacks&);
+void fn_current_dir(Interpreter&, EvalStacks&);
+void fn_find_first_name(Interpreter&, EvalStacks&);
+void fn_find_next_name(Interpreter&, EvalStacks&);
+void fn_found_name(Interpreter&, EvalStacks&);
+void fn_found_time(Interpreter&, EvalStacks&);
+void fn_found_size(Interpreter&, EvalStacks&);
+void fn_found_attr(Interpreter&, EvalStacks&);
+void fn_found_short_name(Interpreter&, EvalStacks&);
+void fn_found_date(Interpreter&, EvalStacks&);
+void fn_found_dos_time(Interpreter&, EvalStacks&);
+
 // Dialogs.
 void fn_message_box(Interpreter&, EvalStacks&);
 void fn_message_dialog(Interpreter&, EvalStacks&);

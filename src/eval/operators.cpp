@@ -14,30 +14,26 @@ namespace {
 // The two top numbers when the running kind is Number and both are there.
 inline bool two_numbers(const EvalStacks& s) { return s.kind == Number && s.number_count >= 2; }
 
-template <typename Op>
-inline void integer_binary(EvalStacks& s, Op op)
+// A binary integer operator on the two top numbers (see integer_operation).
+inline void integer_binary(EvalStacks& s, uint8_t token)
 {
     if (!two_numbers(s))
         return;
     double& a = s.numbers[s.number_count - 2];
-    const double b = s.numbers[s.number_count - 1];
-    a = static_cast<double>(op(round32(a), round32(b)));
+    a = integer_operation(token, a, s.numbers[s.number_count - 1]);
     --s.number_count;
 }
 
-[[noreturn]] void integer_division_fault(int32_t a, int32_t b)
+}
+
+void integer_division_fault(int32_t a, int32_t b)
 {
     if (b == 0)
         throw RuntimeError("Division by zero");
     throw RuntimeError("Integer overflow: " + std::to_string(a) + " divided by " + std::to_string(b));
 }
 
-inline int32_t checked_quotient(int32_t a, int32_t b)
-{
-    if (b == 0 || (a == INT32_MIN && b == -1)) [[unlikely]]
-        integer_division_fault(a, b);
-    return a / b;
-}
+namespace {
 
 // Strings compare by unsigned bytes; a prefix is less than the longer string.
 inline int compare_strings(const std::string& a, const std::string& b)
@@ -83,14 +79,29 @@ double integer_power(double base, int64_t exponent)
 
 }
 
-void op_and(Interpreter&, EvalStacks& s) { integer_binary(s, [](int32_t a, int32_t b) { return a & b; }); }
-void op_or(Interpreter&, EvalStacks& s) { integer_binary(s, [](int32_t a, int32_t b) { return a | b; }); }
-void op_xor(Interpreter&, EvalStacks& s) { integer_binary(s, [](int32_t a, int32_t b) { return a ^ b; }); }
+double power_of(double a, double b)
+{
+    double result;
+    if (b == 0) {
+        result = 1;
+    } else if (b == std::trunc(b) && b < 2147483647.0 && b >= -2147483648.0) {
+        result = integer_power(a, static_cast<int64_t>(b));
+    } else {
+        if (a < 0)
+            throw RuntimeError("Invalid argument: a negative number raised to a fractional power");
+        result = static_cast<double>(std::exp(static_cast<long double>(b) * std::log(static_cast<long double>(a))));
+    }
+    return checked(result, a, b, "power");
+}
+
+void op_and(Interpreter&, EvalStacks& s) { integer_binary(s, 50); }
+void op_or(Interpreter&, EvalStacks& s) { integer_binary(s, 51); }
+void op_xor(Interpreter&, EvalStacks& s) { integer_binary(s, 52); }
 
 void op_not(Interpreter&, EvalStacks& s)
 {
     if (s.kind == Number && s.number_count >= 1)
-        s.numbers[s.number_count - 1] = ~round32(s.numbers[s.number_count - 1]);
+        s.numbers[s.number_count - 1] = integer_operation(53, s.numbers[s.number_count - 1], 0);
 }
 
 void op_add(Interpreter&, EvalStacks& s)
@@ -158,25 +169,11 @@ void op_power(Interpreter&, EvalStacks& s)
     if (!two_numbers(s))
         return;
     double& a = s.numbers[s.number_count - 2];
-    const double b = s.numbers[s.number_count - 1];
-    double result;
-    if (b == 0) {
-        result = 1;
-    } else if (b == std::trunc(b) && b < 2147483647.0 && b >= -2147483648.0) {
-        result = integer_power(a, static_cast<int64_t>(b));
-    } else {
-        if (a < 0)
-            throw RuntimeError("Invalid argument: a negative number raised to a fractional power");
-        result = static_cast<double>(std::exp(static_cast<long double>(b) * std::log(static_cast<long double>(a))));
-    }
-    a = checked(result, a, b, "power");
+    a = power_of(a, s.numbers[s.number_count - 1]);
     --s.number_count;
 }
 
-void op_mod(Interpreter&, EvalStacks& s)
-{
-    integer_binary(s, [](int32_t a, int32_t b) { return a - checked_quotient(a, b) * b; });
-}
+void op_mod(Interpreter&, EvalStacks& s) { integer_binary(s, 59); }
 
 void op_equal(Interpreter&, EvalStacks& s) { comparison(s, [](int order, bool nan) { return !nan && order == 0; }); }
 void op_not_equal(Interpreter&, EvalStacks& s) { comparison(s, [](int order, bool nan) { return nan || order != 0; }); }
@@ -188,23 +185,16 @@ void op_greater_equal(Interpreter&, EvalStacks& s)
 }
 void op_less_equal(Interpreter&, EvalStacks& s) { comparison(s, [](int order, bool nan) { return !nan && order <= 0; }); }
 
-void op_shift_left(Interpreter&, EvalStacks& s)
-{
-    integer_binary(s, [](int32_t a, int32_t b) {
-        return static_cast<int32_t>(static_cast<uint32_t>(a) << (static_cast<uint32_t>(b) & 31));
-    });
-}
-
-void op_shift_right(Interpreter&, EvalStacks& s)
-{
-    integer_binary(s, [](int32_t a, int32_t b) {
-        return static_cast<int32_t>(static_cast<uint32_t>(a) >> (static_cast<uint32_t>(b) & 31));
-    });
-}
+void op_shift_left(Interpreter&, EvalStacks& s) { integer_binary(s, 70); }
+void op_shift_right(Interpreter&, EvalStacks& s) { integer_binary(s, 71); }
 
 void op_mod_inverse(Interpreter&, EvalStacks& s)
 {
-    integer_binary(s, [](int32_t x, int32_t m) -> int32_t {
+    if (!two_numbers(s))
+        return;
+    double& a = s.numbers[s.number_count - 2];
+    const double b = s.numbers[s.number_count - 1];
+    const auto inverse = [](int32_t x, int32_t m) -> int32_t {
         if (m < 1)
             return static_cast<int32_t>(static_cast<int64_t>(m) - 1);
         for (int32_t y = m - 1; y >= 0; --y) {
@@ -213,7 +203,9 @@ void op_mod_inverse(Interpreter&, EvalStacks& s)
                 return y;
         }
         return -1;
-    });
+    };
+    a = static_cast<double>(inverse(round32(a), round32(b)));
+    --s.number_count;
 }
 
 void op_negate(Interpreter&, EvalStacks& s)
@@ -227,7 +219,7 @@ void op_int_divide(Interpreter&, EvalStacks& s)
     if (!two_numbers(s))
         return;
     double& a = s.numbers[s.number_count - 2];
-    a = checked_quotient(trunc32(a + 0.5), trunc32(s.numbers[s.number_count - 1] + 0.5));
+    a = integer_operation(74, a, s.numbers[s.number_count - 1]);
     --s.number_count;
 }
 

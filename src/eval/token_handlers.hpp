@@ -2,6 +2,9 @@
 #pragma once
 
 #include "exec/interpreter.hpp"
+#include "values/numeric.hpp"
+
+#include <cstdint>
 
 namespace basalt {
 
@@ -35,6 +38,44 @@ void op_mod_inverse(Interpreter&, EvalStacks&);
 void op_negate(Interpreter&, EvalStacks&);
 void op_int_divide(Interpreter&, EvalStacks&);
 void op_char_at(Interpreter&, EvalStacks&);
+
+// The numeric cores of the operators, shared by the handlers above and the
+// compiled expressions. integer_operation applies the integer operators
+// (And 50, Or 51, Xor 52, Not 53 on `a`, Mod 59, ShiftLeft 70, ShiftRight 71:
+// Round of both operands, left first; IntDivide 74: Trunc of each plus 0.5).
+double power_of(double a, double b);
+// a \ b on whole numbers; division by zero and the one overflowing quotient
+// are run-time errors.
+[[noreturn]] void integer_division_fault(int32_t a, int32_t b);
+inline int32_t checked_quotient(int32_t a, int32_t b)
+{
+    if (b == 0 || (a == INT32_MIN && b == -1)) [[unlikely]]
+        integer_division_fault(a, b);
+    return a / b;
+}
+inline double integer_operation(uint8_t token, double a, double b)
+{
+    switch (token) {
+    case 53: return ~round32(a);
+    case 74: {
+        const int32_t x = trunc32(a + 0.5);
+        const int32_t y = trunc32(b + 0.5);
+        return checked_quotient(x, y);
+    }
+    default: break;
+    }
+    const int32_t x = round32(a);
+    const int32_t y = round32(b);
+    switch (token) {
+    case 50: return x & y;
+    case 51: return x | y;
+    case 52: return x ^ y;
+    case 59: return x - checked_quotient(x, y) * y;
+    case 70: return static_cast<int32_t>(static_cast<uint32_t>(x) << (static_cast<uint32_t>(y) & 31));
+    case 71: return static_cast<int32_t>(static_cast<uint32_t>(x) >> (static_cast<uint32_t>(y) & 31));
+    default: return 0;
+    }
+}
 
 // Pushes a Variant by the variant rule: it takes the kind of the expression it
 // joins.

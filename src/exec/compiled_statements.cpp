@@ -16,8 +16,62 @@ const CompiledStatement* CompiledStatements::find_slow(const CodeStream& code, s
         CompiledStatement statement{};
         if (!compile(code, at, expressions, statement))
             return std::nullopt;
+        statement.position = static_cast<uint32_t>(at);
         return statement;
     });
+}
+
+bool CompiledStatements::compile_append(const CodeStream& code, size_t position, CompiledStatement& out)
+{
+    // let VAR = VAR + PIECE, with the same string variable on both sides and
+    // one string operand as the piece: the bytes are the statement's opcode,
+    // the kind and index, the same variable token, the piece, Add and the end.
+    const uint8_t* bytes = code.data();
+    const size_t size = code.size();
+    const uint8_t scope = bytes[position];
+    int16_t index;
+    std::memcpy(&index, bytes + position + 2, 2);
+    size_t pos = position + 4;
+    if (index < 0 || pos + 4 > size || bytes[pos] != scope || bytes[pos + 1] != KindString ||
+        std::memcmp(bytes + pos + 2, &index, 2) != 0)
+        return false;
+    pos += 4;
+    if (pos + 3 > size)
+        return false;
+    const uint8_t token = bytes[pos];
+    if (token == 2 && bytes[pos + 1] == 0 && pos + 4 <= size) {
+        int16_t length;
+        std::memcpy(&length, bytes + pos + 2, 2);
+        if (length < 0 || pos + 4 + static_cast<size_t>(length) > size)
+            return false;
+        out.piece = CompiledStatement::PieceLiteral;
+        out.piece_at = static_cast<uint32_t>(pos + 4);
+        out.target = static_cast<uint32_t>(length);
+        pos += 4 + static_cast<size_t>(length);
+    } else if ((token == 1 || token == 42) && bytes[pos + 1] == KindString && pos + 4 <= size) {
+        int16_t piece;
+        std::memcpy(&piece, bytes + pos + 2, 2);
+        if (piece < 0)
+            return false;
+        out.piece = token == 1 ? CompiledStatement::PieceGlobal : CompiledStatement::PieceLocal;
+        out.piece_at = static_cast<uint32_t>(piece);
+        pos += 4;
+    } else if (token == 12 && bytes[pos + 1] == KindString) {
+        out.piece = CompiledStatement::PieceParameter;
+        out.piece_at = bytes[pos + 2];
+        pos += 3;
+    } else {
+        return false;
+    }
+    // Add and the end byte, with a byte after them: the general path reads
+    // the end byte only when it is not the last byte of the code.
+    if (pos + 2 >= size || bytes[pos] != 54 || bytes[pos + 1] != 11)
+        return false;
+    out.code = CompiledStatement::AppendString;
+    out.kind = scope == 42 ? 1 : 0;
+    out.offset = static_cast<uint32_t>(index);
+    out.next = static_cast<uint32_t>(pos + 2);
+    return true;
 }
 
 bool CompiledStatements::compile(const CodeStream& code, size_t position, CompiledExpressions& expressions,
@@ -28,6 +82,8 @@ bool CompiledStatements::compile(const CodeStream& code, size_t position, Compil
     if (position + 2 > size)
         return false;
     const uint8_t opcode = bytes[position];
+    if ((opcode == 1 || opcode == 42) && position + 4 <= size && bytes[position + 1] == KindString)
+        return compile_append(code, position, out);
     if (opcode == 1 || opcode == 42) {
         // let VAR = numeric expression
         if (position + 4 > size)

@@ -15,13 +15,24 @@
 namespace basalt {
 
 struct CompiledStatement {
-    enum Code : uint8_t { AssignGlobal, AssignLocal, AssignElement, JumpIfZero, Next, SetResult };
+    enum Code : uint8_t { AssignGlobal, AssignLocal, AssignElement, JumpIfZero, Next, SetResult, AppendString };
+    // What `let s = s + PIECE` appends: a literal of the code, a string
+    // variable of either scope or a string parameter.
+    enum Piece : uint8_t { PieceLiteral, PieceGlobal, PieceLocal, PieceParameter };
     Code code;
-    uint8_t kind;                   // VarKind of the assigned variable
-    uint32_t offset;                // byte offset of the assigned variable
+    uint8_t kind;                   // VarKind of the assigned variable; AppendString: 1 for a local
+    uint32_t offset;                // byte offset of the assigned variable; AppendString: its index
     CompiledExpression expression;
     uint32_t next;                  // position after the statement
     uint32_t target;                // jump target
+    // AppendString: the piece's kind, and its index, parameter number or
+    // literal position (length in `target`).
+    Piece piece;
+    uint32_t piece_at;
+    uint32_t position;              // of the opcode
+    // The compiled statements at `next` and at `target`, linked on first use.
+    mutable const CompiledStatement* after_next = nullptr;
+    mutable const CompiledStatement* after_target = nullptr;
 };
 
 class CompiledStatements {
@@ -38,6 +49,7 @@ public:
 private:
     const CompiledStatement* find_slow(const CodeStream& code, size_t position, CompiledExpressions& expressions);
     bool compile(const CodeStream& code, size_t position, CompiledExpressions& expressions, CompiledStatement& out);
+    static bool compile_append(const CodeStream& code, size_t position, CompiledStatement& out);
 
     PositionCache<CompiledStatement> m_cache;
 };

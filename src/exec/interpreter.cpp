@@ -94,10 +94,33 @@ void Interpreter::stack_overflow()
                        " levels deep");
 }
 
+namespace {
+
+// Copies a pending LastString on every way out of a run, errors included: the
+// caller, an event route or a callback guard may read it.
+class SettleOnExit {
+public:
+    explicit SettleOnExit(Interpreter& interpreter) : m_interpreter(interpreter) {}
+    ~SettleOnExit()
+    {
+        try {
+            m_interpreter.settle_pending_last_string();
+        } catch (...) {
+            // Out of memory while unwinding: LastString keeps its older value.
+        }
+    }
+
+private:
+    Interpreter& m_interpreter;
+};
+
+}
+
 void Interpreter::run()
 {
     if (!m_stack_floor) [[unlikely]]
         find_stack_floor();
+    SettleOnExit settle(*this);
     check_stack();
     m_state.provision_frames();
     CodeStream& code = m_state.code;
@@ -115,11 +138,13 @@ void Interpreter::run()
         if (m_watched) [[unlikely]]
             watch_statement(position);
         if (m_options.compile) {
-            if (const CompiledStatement* compiled = m_statements.find(code, position, m_compiled)) {
-                run_compiled_statement(*compiled);
-                continue;
-            }
+            if (const CompiledStatement* compiled = m_statements.find(code, position, m_compiled))
+                if (run_compiled_statements(*compiled))
+                    continue;
         }
+        // The tables' handlers may read LastString.
+        if (m_last_string_source) [[unlikely]]
+            settle_last_string();
         // The statement group is dispatched here rather than through its own
         // handler: it holds most statements.
         const uint8_t opcode = code.read_u8();
@@ -134,11 +159,42 @@ void Interpreter::run()
     }
 }
 
-void Interpreter::run_compiled_statement(const CompiledStatement& statement)
+bool Interpreter::run_compiled_statements(const CompiledStatement& first)
 {
-    if (statement.code == CompiledStatement::Next) {
-        m_state.code.seek(step_loop(m_state) ? statement.target : statement.next);
-        return;
+    // Each compiled statement keeps links to the compiled statements that
+    // follow it (at its end and at its jump target), found on first use, so a
+    // run of compiled statements goes from one to the next without looking
+    // positions up. A trace or a statement budget sees every statement: then
+    // one statement runs per call.
+    CodeStream& code = m_state.code;
+    const CompiledStatement* statement = &first;
+    for (;;) {
+        m_statement_position = statement->position;
+        const uint32_t next = run_compiled_statement(*statement);
+        if (next == kNotRun) [[unlikely]]
+            return false; // the tables' handler runs it
+        code.seek(next);
+        if (m_watched) [[unlikely]]
+            return true;
+        const CompiledStatement*& link = next == statement->next ? statement->after_next : statement->after_target;
+        if (!link) {
+            link = m_statements.find(code, next, m_compiled);
+            if (!link)
+                return true;
+        }
+        statement = link;
+    }
+}
+
+uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
+{
+    switch (statement.code) {
+    case CompiledStatement::Next:
+        return step_loop(m_state) ? statement.target : statement.next;
+    case CompiledStatement::AppendString:
+        return append_string(statement) ? statement.next : kNotRun;
+    default:
+        break;
     }
     const CompiledExpression& expression = statement.expression;
     const double value = run_compiled(*this, expression.operations, expression.count);
@@ -146,26 +202,78 @@ void Interpreter::run_compiled_statement(const CompiledStatement& statement)
     switch (statement.code) {
     case CompiledStatement::AssignGlobal:
         store_at(m_state.number_vars[statement.kind], statement.kind, statement.offset, value);
-        m_state.code.seek(statement.next);
         break;
     case CompiledStatement::AssignLocal:
         store_at(m_state.current_frame().numbers[statement.kind], statement.kind, statement.offset, value);
-        m_state.code.seek(statement.next);
         break;
     case CompiledStatement::SetResult:
         m_state.last_kind = Number;
         m_state.saved_number = value;
-        m_state.code.seek(statement.next);
-        break;
-    case CompiledStatement::AssignElement: // stored by its last operation
-        m_state.code.seek(statement.next);
         break;
     case CompiledStatement::JumpIfZero:
-        m_state.code.seek(value == 0.0 ? statement.target : statement.next);
-        break;
-    case CompiledStatement::Next:
+        return value == 0.0 ? statement.target : statement.next;
+    default: // AssignElement: stored by its last operation
         break;
     }
+    return statement.next;
+}
+
+namespace {
+
+// The string variable `index` of a scope, or null where reading it would be a
+// run-time error (which the general path then reports).
+std::string* string_variable(RuntimeState& state, bool local, uint32_t index)
+{
+    std::vector<std::string>* store = &state.string_vars;
+    if (local) {
+        if (state.call_depth <= 0 || static_cast<size_t>(state.call_depth) > state.frames.size())
+            return nullptr;
+        store = &state.frames[static_cast<size_t>(state.call_depth) - 1]->strings;
+    }
+    return index < store->size() ? &(*store)[index] : nullptr;
+}
+
+}
+
+bool Interpreter::append_string(const CompiledStatement& statement)
+{
+    std::string* target = string_variable(m_state, statement.kind == 1, statement.offset);
+    if (!target) [[unlikely]]
+        return false;
+    switch (statement.piece) {
+    case CompiledStatement::PieceLiteral:
+        target->append(reinterpret_cast<const char*>(m_state.code.data()) + statement.piece_at, statement.target);
+        break;
+    case CompiledStatement::PieceGlobal:
+    case CompiledStatement::PieceLocal: {
+        const std::string* piece =
+            string_variable(m_state, statement.piece == CompiledStatement::PieceLocal, statement.piece_at);
+        if (!piece) [[unlikely]]
+            return false;
+        target->append(*piece); // also right when the piece is the target
+        break;
+    }
+    case CompiledStatement::PieceParameter: {
+        if (m_state.call_depth <= 0) [[unlikely]]
+            return false;
+        const size_t slot = static_cast<size_t>(m_state.call_depth - 1) * kArgumentSlots + statement.piece_at;
+        if (slot < m_state.param_strings.size())
+            target->append(m_state.param_strings[slot]);
+        break;
+    }
+    }
+    // LastString holds the new value too; it is copied there only when
+    // something can read it (see settle_last_string), so that appending stays
+    // proportional to the piece.
+    m_last_string_source = target;
+    return true;
+}
+
+void Interpreter::settle_last_string()
+{
+    const std::string* source = m_last_string_source;
+    m_last_string_source = nullptr;
+    m_state.last_string = *source;
 }
 
 void Interpreter::watch_statement(size_t position)

@@ -101,9 +101,25 @@ public:
     // Position of the opcode of the statement being executed (innermost run).
     size_t statement_position() const { return m_statement_position; }
 
+    // A compiled string append leaves LastString pending: the appended
+    // variable holds its value. This copies it into LastString; every reader
+    // of LastString outside the compiled statements runs after it (the tables'
+    // handlers, evaluations, the end of a run).
+    void settle_pending_last_string()
+    {
+        if (m_last_string_source) [[unlikely]]
+            settle_last_string();
+    }
+
 private:
     void watch_statement(size_t position);
-    void run_compiled_statement(const CompiledStatement&);
+    bool run_compiled_statements(const CompiledStatement& first);
+    // Runs one compiled statement and gives the position to go on at, or
+    // kNotRun when the tables' handler must run it after all.
+    static constexpr uint32_t kNotRun = UINT32_MAX;
+    uint32_t run_compiled_statement(const CompiledStatement&);
+    bool append_string(const CompiledStatement&);
+    void settle_last_string();
     [[noreturn]] void stack_overflow();
     void find_stack_floor();
     EvalStacks& acquire_stacks();
@@ -120,6 +136,7 @@ private:
     const char* m_stack_floor = nullptr;
     const std::array<StatementHandler, 256>& m_opcode_dispatch;
     const std::array<StatementHandler, 256>& m_group_dispatch;
+    const std::string* m_last_string_source = nullptr; // see settle_pending_last_string
     bool m_watched = false; // a trace or a statement budget is set
     uint64_t m_statements_run = 0;
 

@@ -116,6 +116,7 @@ enum class SubsystemSlot : uint8_t {
     Processes,
     Printer,
     Random,
+    DirectorySearch,
     Console, // last: the terminal is handed back after everything else
     Count,
 };

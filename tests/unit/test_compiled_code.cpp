@@ -18,6 +18,8 @@ struct Outcome {
     std::string error;
     std::vector<ByteStore> globals;
     ByteStore doubles;
+    std::vector<std::string> strings;
+    std::string last_string;
     double last_number = 0;
     double saved_number = 0;
     int32_t call_depth = 0;
@@ -54,7 +56,24 @@ private:
 
     void statement(Bytes& code)
     {
-        switch (pick(0, 2)) {
+        switch (pick(0, 3)) {
+        case 3: { // let g.string.N = g.string.M + PIECE, mostly with M = N
+            const int target = pick(0, 4); // 4 was never declared
+            code.push_back(1);
+            code.push_back(0);
+            u16(code, target);
+            code.push_back(1);
+            code.push_back(0);
+            u16(code, pick(0, 3) == 0 ? pick(0, 4) : target);
+            switch (pick(0, 3)) {
+            case 0: code.insert(code.end(), {2, 0, 2, 0, 'a', 'b'}); break;
+            case 1: code.insert(code.end(), {2, 0, 0, 0}); break;
+            case 2: code.insert(code.end(), {1, 0, static_cast<uint8_t>(pick(0, 4)), 0}); break;
+            default: code.insert(code.end(), {2, 1, 7}); break; // a number: not an append
+            }
+            code.insert(code.end(), {54, 11});
+            break;
+        }
         case 0: // let g.KIND.N = expr
             code.push_back(1);
             code.push_back(static_cast<uint8_t>(pick(1, 7)));
@@ -141,6 +160,7 @@ Outcome run(const Bytes& code, bool compile)
         state.number_vars[static_cast<size_t>(kind)].resize(4 * 8);
     state.array_descriptors[7][0].span = {4, 1, 1, 1, 1};
     state.array_data[7].resize(4 * 8);
+    state.string_vars = {"", "x", "yz", ""};
     InterpreterOptions options;
     options.compile = compile;
     Interpreter interpreter(state, options);
@@ -157,6 +177,8 @@ Outcome run(const Bytes& code, bool compile)
     for (int kind = 1; kind <= 7; ++kind)
         outcome.globals.push_back(state.number_vars[static_cast<size_t>(kind)]);
     outcome.doubles = state.array_data[7];
+    outcome.strings = state.string_vars;
+    outcome.last_string = state.last_string;
     outcome.last_number = state.last_number;
     outcome.saved_number = state.saved_number;
     outcome.call_depth = state.call_depth;
