@@ -220,6 +220,8 @@ void read_str(MemberCall& call, EvalStacks& stacks)
 {
     const int32_t count = operand_rounded(call);
     Stream& stream = stream_of(call);
+    if (static_cast<uint64_t>(std::max(count, 0)) > call.interpreter.state().store_limit) [[unlikely]]
+        throw RuntimeError("ReadStr of " + std::to_string(count) + " bytes is larger than the most allowed");
     std::string& text = stacks.push_string_slot();
     text.assign(static_cast<size_t>(std::max(count, 0)), ' ');
     stream.read(text.data(), text.size());
@@ -366,9 +368,9 @@ constexpr ReadMember kMemoryReads[] = {
     {17, "Memory", "", memory_address},
 };
 
-std::unique_ptr<ObjectInstance> create_memory_stream(Interpreter&, int32_t)
+std::unique_ptr<ObjectInstance> create_memory_stream(Interpreter& interpreter, int32_t)
 {
-    return std::make_unique<MemoryStreamObject>();
+    return std::make_unique<MemoryStreamObject>(interpreter.state().store_limit);
 }
 
 }
