@@ -30,6 +30,8 @@ void open_file(MemberCall& call)
     const std::string path = operand_s(call);
     const uint32_t mode = static_cast<uint32_t>(operand_n(call)) & 0xFFFF;
     auto& slot = record_slot(call.interpreter.state(), KindFileStream, call.index);
+    if (call.interpreter.state().sandboxed)
+        return; // a sandboxed run (fuzzing) opens no files
     // The previous stream of the entry is closed first, so that reopening the
     // same file sees what it wrote.
     slot.reset();
@@ -180,6 +182,10 @@ void open_file_read(MemberCall& call, EvalStacks& stacks)
     const std::string path = operand_s(call);
     const uint32_t mode = static_cast<uint32_t>(operand_rounded(call)) & 0xFFFF;
     auto& slot = record_slot(call.interpreter.state(), KindFileStream, call.index);
+    if (call.interpreter.state().sandboxed) {
+        stacks.push_number(0);
+        return;
+    }
     try {
         slot.reset();
         auto object = std::make_unique<FileStreamObject>(path, mode | kShareDenyNone);
