@@ -85,6 +85,18 @@ void fn_found_short_name(Interpreter&, EvalStacks&);
 void fn_found_date(Interpreter&, EvalStacks&);
 void fn_found_dos_time(Interpreter&, EvalStacks&);
 
+// Memory, DATA and introspection.
+void fn_read_data(Interpreter&, EvalStacks&);
+void fn_choose(Interpreter&, EvalStacks&);
+void fn_chunk_position(Interpreter&, EvalStacks&);
+void fn_chunk_count(Interpreter&, EvalStacks&);
+void fn_fixed_length(Interpreter&, EvalStacks&);
+void fn_var_address(Interpreter&, EvalStacks&);
+void fn_peek_string(Interpreter&, EvalStacks&);
+void fn_number_of(Interpreter&, EvalStacks&);
+void fn_variant_type(Interpreter&, EvalStacks&);
+void fn_mem_compare(Interpreter&, EvalStacks&);
+
 // Dialogs.
 void fn_message_box(Interpreter&, EvalStacks&);
 void fn_message_dialog(Interpreter&, EvalStacks&);

@@ -2,6 +2,7 @@
 // the clock, environment variables, result pairs, started processes, standard
 // input and the facts about the console.
 #include "eval/function_handlers.hpp"
+#include "exec/shell_process.hpp"
 #include "values/number_format.hpp"
 #include "values/numeric.hpp"
 
@@ -10,12 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace basalt {
 
@@ -100,22 +97,17 @@ void fn_env_str(Interpreter& interpreter, EvalStacks& stacks)
 void fn_start_process(Interpreter& interpreter, EvalStacks& stacks)
 {
     interpreter.evaluate_last();
-    std::string command = interpreter.state().last_string;
+    const std::string command = interpreter.state().last_string;
     // The show mode has no meaning for a process without a window of ours.
     round32(interpreter.evaluate_number());
-    if (const size_t zero = command.find('\0'); zero != std::string::npos)
-        command.resize(zero);
-    char shell[] = "/bin/sh";
-    char flag[] = "-c";
-    char* argv[] = {shell, flag, command.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) {
+    const pid_t pid = start_shell(command);
+    if (pid < 0) {
         stacks.push_number(0);
         return;
     }
     // The program does not wait for it; a thread of its own collects its end
     // so that no zombie is left behind.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    std::thread([pid] { wait_for_process(pid); }).detach();
     stacks.push_number(pid);
 }
 

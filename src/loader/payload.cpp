@@ -122,6 +122,7 @@ size_t load_payload(RuntimeState& state, std::vector<uint8_t> payload)
     if (length < 4)
         throw PayloadError("final block has a length of " + std::to_string(length) + ", less than its length field");
     skip(length - 4, "DATA area");
+    state.data_end = static_cast<uint32_t>(code.position());
     return code.position();
 }
 

@@ -146,6 +146,7 @@ struct RuntimeState {
     int32_t resource_count = 0;
     uint32_t data_start = 0;
     uint32_t data_pointer = 0;
+    uint32_t data_end = 0; // where the DATA area ends and the main code begins
 
     // Global scalar stores.
     std::vector<std::string> string_vars;

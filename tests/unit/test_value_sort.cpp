@@ -60,7 +60,8 @@ template <class T> void reference_sort(std::vector<T>& e, long low, long high, S
 
 template <class T> bool same_bits(const std::vector<T>& a, const std::vector<T>& b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+    // memcmp must not see the null data pointer of an empty vector.
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 template <class T> T nan_with_payload(unsigned payload)
