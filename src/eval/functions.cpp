@@ -5,6 +5,7 @@
 #include "eval/function_table.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
+#include "ui/ui_functions.hpp"
 
 namespace basalt {
 
@@ -32,8 +33,8 @@ constexpr FunctionRow kFunctions[] = {
     {17, "TrimLeft", "expr", fn_trim_left},
     {18, "TrimRight", "expr", fn_trim_right},
     {19, "FindStr", "expr expr expr", fn_find_str},
-    {20, "MouseX", "", nullptr},
-    {21, "MouseY", "", nullptr},
+    {20, "MouseX", "", ui::function_mouse_x},
+    {21, "MouseY", "", ui::function_mouse_y},
     {22, "FileExists", "expr", fn_file_exists},
     {23, "DirExists", "expr", fn_dir_exists},
     {24, "Abs", "expr", fn_abs},
@@ -50,8 +51,8 @@ constexpr FunctionRow kFunctions[] = {
     {35, "InputLine", "", fn_input_line},
     {36, "Random", "optexpr", fn_random},
     {37, "Timer", "", fn_timer},
-    {38, "ScreenWidth", "", nullptr},
-    {39, "ScreenHeight", "", nullptr},
+    {38, "ScreenWidth", "", ui::function_screen_width},
+    {39, "ScreenHeight", "", ui::function_screen_height},
     {40, "ScreenCursor", "", nullptr},
     {41, "CurrentDir", "", fn_current_dir},
     {42, "HexStr", "expr", fn_hex_str},
@@ -123,8 +124,8 @@ constexpr FunctionRow kFunctions[] = {
     {110, "Floor", "expr", fn_floor},
     {111, "MemCompare", "expr expr expr", fn_mem_compare},
     {112, "FunctionResult", "u8", fn_function_result},
-    {113, "CursorX", "", nullptr},
-    {114, "CursorY", "", nullptr},
+    {113, "CursorX", "", ui::function_cursor_x},
+    {114, "CursorY", "", ui::function_cursor_y},
     {115, "ScreenCell", "expr expr expr", fn_screen_cell},
 };
 

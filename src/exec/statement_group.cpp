@@ -4,6 +4,7 @@
 #include "exec/calls.hpp"
 #include "exec/statement_handlers.hpp"
 #include "exec/statement_table.hpp"
+#include "ui/ui_functions.hpp"
 
 #include <array>
 
@@ -50,7 +51,7 @@ constexpr StatementRow kGroup[] = {
     {35, "pagecopy", "expr ',' expr", console_page_copy},
     {36, "poke", "expr ',' expr", console_poke},
     {37, "playsound", "expr ',' expr", play_wav_file},
-    {38, "doevents", "", nullptr},
+    {38, "doevents", "", ui::process_pending_messages},
     {41, "messagebox", "expr ',' expr ',' expr", message_box_statement},
     {42, "removemessage", "expr ',' expr", nullptr},
     {43, "copymemory", "expr ',' expr ',' expr", copy_memory},

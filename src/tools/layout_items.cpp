@@ -1787,6 +1787,29 @@ void print_objrefplain(Decoder& d, Words& w)
 }
 void parse_objrefplain(LineParser& p, CodeBuffer& c) { parse_reference(p, c, KindOrder::KindFirst, false); }
 
+// The picture of a window region: marker 18 and a resource number, written
+// resource(N); any other marker and a file name expression.
+constexpr uint8_t kPictureResource = 18;
+void print_picture(Decoder& d, Words& w)
+{
+    const uint8_t marker = d.u8();
+    if (marker == kPictureResource) {
+        w.add("resource(" + std::to_string(d.u8()) + ")");
+        return;
+    }
+    w.add(marker_text(marker) + print_expression(d));
+}
+void parse_picture(LineParser& p, CodeBuffer& c)
+{
+    if (const auto resource = p.modifier("resource", 0, 255)) {
+        c.u8(kPictureResource);
+        c.u8(static_cast<uint8_t>(*resource));
+        return;
+    }
+    c.u8(parse_marker(p, {kPictureResource}));
+    parse_expression(p, c);
+}
+
 // OL: kind-first references until the kind byte 11, written (A, B, ...).
 void print_objlist(Decoder& d, Words& w)
 {
@@ -2306,6 +2329,7 @@ constexpr LayoutItem kItems[] = {
     {"objrefk", print_objrefk, parse_objrefk},
     {"objrefplain", print_objrefplain, parse_objrefplain},
     {"objlist", print_objlist, parse_objlist},
+    {"picture", print_picture, parse_picture},
     {"arrayelement", print_arrayelement, parse_arrayelement},
     {"fieldblock", print_fieldblock, parse_fieldblock},
 };
