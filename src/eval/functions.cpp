@@ -5,6 +5,8 @@
 #include "eval/function_table.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
+#include "events/callbacks.hpp"
+#include "native/library_calls.hpp"
 #include "ui/ui_functions.hpp"
 
 namespace basalt {
@@ -117,9 +119,9 @@ constexpr FunctionRow kFunctions[] = {
     {103, "FindStrLast", "expr expr expr", fn_find_str_last},
     {104, "FormatStr", "expr list", fn_format_str},
     {105, "CursorHandle", "expr", nullptr},
-    {106, "CallbackAddress", "addr u8", nullptr},
+    {106, "CallbackAddress", "addr u8", fn_callback_address},
     {107, "VariantType", "variantref", fn_variant_type},
-    {108, "LibraryHandle", "expr", nullptr},
+    {108, "LibraryHandle", "expr", fn_library_handle},
     {109, "Ceiling", "expr", fn_ceiling},
     {110, "Floor", "expr", fn_floor},
     {111, "MemCompare", "expr expr expr", fn_mem_compare},
