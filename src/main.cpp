@@ -6,6 +6,7 @@
 #include "loader/payload.hpp"
 #include "tools/assembler.hpp"
 #include "tools/disassembler.hpp"
+#include "ui/ui_backend.hpp"
 
 #include <pthread.h>
 #include <sys/stat.h>
@@ -56,6 +57,9 @@ const char* const kUsage =
     "                       answers of dialogs shown without a display, one per dialog:\n"
     "                       button names (ok, cancel, yes, no, ...) or result numbers,\n"
     "                       comma-separated; default: the first button\n"
+    "  BASALT_WINDOWS_DIR=DIR\n"
+    "                       the folder that GetWindowsDirectoryA gives programs calling the\n"
+    "                       Windows API (default: ~/.local/share/basalt/windows)\n"
     "  BASALT_PRINTER=DEST  where printed text goes: a file (appended to) or |COMMAND\n"
     "                       (piped to the command); default: |lp when lp is installed\n"
     "  BASALT_AUDIO_CAPTURE=FILE.wav\n"
@@ -63,6 +67,15 @@ const char* const kUsage =
     "  BASALT_AUDIO_DEVICE=NAME\n"
     "                       the audio output device (default: the system's default device);\n"
     "                       SDL_AUDIODRIVER chooses the sound system\n"
+    "  BASALT_WINDOW_DUMP=DIR\n"
+    "                       save a PNG of every visible form (DIR/formN.png) whenever\n"
+    "                       messages are processed and at the end of the program\n"
+    "  BASALT_MODAL_CLOSE=MS[,RESULT]\n"
+    "                       close modal forms and message boxes after MS milliseconds\n"
+    "                       with the modal result RESULT (default 2, cancel)\n"
+    "  BASALT_UI_MODULE=FILE\n"
+    "                       the windowing module to load (default: libbasalt_ui.so beside\n"
+    "                       the runtime or where the build put it)\n"
     "\n"
     "Exit codes: 0 normal end, 1 run-time error, 2 wrong usage or not a valid program.\n";
 
@@ -121,8 +134,24 @@ void run_with_large_stack(Body body)
         std::rethrow_exception(job.error);
 }
 
-int run_program(ProgramFile program, const std::filesystem::path& program_path, std::vector<std::string> arguments,
-                const RunSettings& settings)
+// A run-time error that ends a windowed program is also shown in a message
+// box when there is a display to show it on.
+void show_error_window(const ProgramFile& program, const RunSettings& settings, const std::filesystem::path& path,
+                       const std::string& message)
+{
+    if (settings.mode.value_or(program.mode) != ProgramMode::Windowed || !ui::display_available())
+        return;
+    try {
+        ui::create_backend()->show_error(path.filename().string(), message);
+    } catch (const std::exception&) {
+        // Without the windowing layer the message on stderr has to do.
+    }
+}
+
+// Runs the program on the calling thread. The windowing layer lives on this
+// thread from its first use to the end of the state.
+int run_program_here(ProgramFile program, const std::filesystem::path& program_path, std::vector<std::string> arguments,
+                     const RunSettings& settings)
 {
     RuntimeState state;
     state.mode = settings.mode.value_or(program.mode);
@@ -135,20 +164,28 @@ int run_program(ProgramFile program, const std::filesystem::path& program_path, 
     if (settings.trace)
         options.trace = describe;
     size_t position = 0;
+    auto report = [&](const std::string& message) {
+        // The terminal comes back first, so that the message lands below the
+        // program's screen.
+        finish_console(state);
+        std::fflush(stdout);
+        std::fprintf(stderr, "error: %s\n  at position %zu: %s\n", message.c_str(), position,
+                     describe(state.code, position).c_str());
+        show_error_window(program, settings, program_path, message);
+        return kExitRuntimeError;
+    };
     try {
         const size_t main_start = load_payload(state, std::move(program.payload));
         Interpreter interpreter(state, options);
         // A main code of four bytes or fewer is not run.
         if (main_start + 4 < state.code.size()) {
             state.code.seek(main_start);
-            run_with_large_stack([&] {
-                try {
-                    interpreter.run();
-                } catch (...) {
-                    position = interpreter.statement_position();
-                    throw;
-                }
-            });
+            try {
+                interpreter.run();
+            } catch (...) {
+                position = interpreter.statement_position();
+                throw;
+            }
         }
         finish_console(state);
         std::fflush(stdout);
@@ -158,31 +195,26 @@ int run_program(ProgramFile program, const std::filesystem::path& program_path, 
         std::fflush(stdout);
         return exit.code;
     } catch (const RuntimeError& error) {
-        // The terminal comes back first, so that the message lands below the
-        // program's screen.
-        finish_console(state);
-        std::fflush(stdout);
-        std::fprintf(stderr, "error: %s\n  at position %zu: %s\n", error.what(), position,
-                     describe(state.code, position).c_str());
-        return kExitRuntimeError;
+        return report(error.what());
     } catch (const PayloadError& error) {
         finish_console(state);
         std::fflush(stdout);
         std::fprintf(stderr, "error: %s: not a valid program: %s\n", program_path.c_str(), error.what());
         return kExitUsage;
     } catch (const std::bad_alloc&) {
-        finish_console(state);
-        std::fflush(stdout);
-        std::fprintf(stderr, "error: out of memory\n  at position %zu: %s\n", position,
-                     describe(state.code, position).c_str());
-        return kExitRuntimeError;
+        return report("out of memory");
     } catch (const std::exception& error) {
-        finish_console(state);
-        std::fflush(stdout);
-        std::fprintf(stderr, "error: %s\n  at position %zu: %s\n", error.what(), position,
-                     describe(state.code, position).c_str());
-        return kExitRuntimeError;
+        return report(error.what());
     }
+}
+
+int run_program(ProgramFile program, const std::filesystem::path& program_path, std::vector<std::string> arguments,
+                const RunSettings& settings)
+{
+    int code = 0;
+    run_with_large_stack(
+        [&] { code = run_program_here(std::move(program), program_path, std::move(arguments), settings); });
+    return code;
 }
 
 int usage_error(const std::string& message)

@@ -28,11 +28,11 @@ void AudioState::update_speaker(const RuntimeState& state)
     const std::optional<double> wanted = speaker.tone();
     if (wanted == speaker_tone)
         return;
-    speaker_tone = wanted;
     if (wanted)
         started_mixer(state).start_tone(Voice::Speaker, *wanted);
     else
         mixer.stop(Voice::Speaker);
+    speaker_tone = wanted;
 }
 
 namespace {
@@ -62,7 +62,14 @@ bool play_decoded(AudioState& audio, DecodedSound decoded, uint32_t flags, const
     if (asynchronous)
         return true;
     const uint64_t generation = mixer.generation(Voice::Sound);
-    mixer.wait_until_stopped(Voice::Sound, generation);
+    // The sound lasts its frames; an output that takes longer than that and
+    // a grace second has stopped playing.
+    const auto length = std::chrono::milliseconds(audio.sound.size() / kOutputChannels * 1000 / kOutputRate);
+    const auto limit = length + audio.output->latency() + std::chrono::seconds(1);
+    if (!mixer.wait_until_stopped(Voice::Sound, generation, limit)) {
+        report(audio, "the sound output stopped taking sound; " + name + " was cut short");
+        return true;
+    }
     if (mixer.generation(Voice::Sound) == generation)
         std::this_thread::sleep_for(audio.output->latency());
     return true;

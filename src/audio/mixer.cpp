@@ -66,10 +66,17 @@ uint64_t Mixer::generation(Voice v) const
     return voice(v).generation;
 }
 
-void Mixer::wait_until_stopped(Voice v, uint64_t generation)
+bool Mixer::wait_until_stopped(Voice v, uint64_t generation, std::chrono::milliseconds limit)
 {
     std::unique_lock guard(m_lock);
-    m_stopped.wait(guard, [&] { return !voice(v).active || voice(v).generation != generation; });
+    if (m_stopped.wait_for(guard, limit, [&] { return !voice(v).active || voice(v).generation != generation; }))
+        return true;
+    VoiceState& state = voice(v);
+    state.active = false;
+    state.samples = nullptr;
+    state.frame_count = 0;
+    ++state.generation;
+    return false;
 }
 
 void Mixer::mix(std::span<int16_t> out)

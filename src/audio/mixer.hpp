@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +37,10 @@ public:
     void stop(Voice);
     bool playing(Voice) const;
     // Waits until the voice has stopped or `generation` is no longer the
-    // voice's generation (something else was started on it).
-    void wait_until_stopped(Voice, uint64_t generation);
+    // voice's generation (something else was started on it), at most for
+    // `limit`; then stops it and returns false (an output that stopped taking
+    // frames, such as a device that went away, must not hold the program).
+    bool wait_until_stopped(Voice, uint64_t generation, std::chrono::milliseconds limit);
     uint64_t generation(Voice) const;
 
     // Adds every playing voice into `out` (frames × channels samples), which

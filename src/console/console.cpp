@@ -36,6 +36,14 @@ void console_take_terminal_back(RuntimeState& state)
         console->take_terminal_back();
 }
 
+void console_begin_input(RuntimeState& state) { console_lend_terminal(state); }
+
+void console_end_input(RuntimeState& state, std::string_view echoed)
+{
+    if (auto* console = state.subsystem_if_started<console::ConsoleState>())
+        console->take_terminal_back_after_input(echoed);
+}
+
 void finish_console(RuntimeState& state)
 {
     auto* console = state.subsystem_if_started<console::ConsoleState>();

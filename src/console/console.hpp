@@ -34,6 +34,13 @@ void console_flush(RuntimeState& state);
 void console_lend_terminal(RuntimeState& state);
 void console_take_terminal_back(RuntimeState& state);
 
+// Around a read from standard input (the line input functions): the
+// terminal's own line editing and echo while the program reads, then the
+// program's settings again, with the echoed text on the screen as a console
+// shows it.
+void console_begin_input(RuntimeState& state);
+void console_end_input(RuntimeState& state, std::string_view echoed);
+
 // The end of the run, on every path: draws what is left, gives the terminal
 // back, writes the screen dump (BASALT_SCREEN_DUMP). Called before a run-time
 // error is reported so that the message lands below the screen.

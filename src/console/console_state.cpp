@@ -221,7 +221,20 @@ void ConsoleState::lend_terminal()
     flush_held();
     std::fflush(stdout);
     m_terminal->lend();
+    m_stream_attribute = kDefaultAttribute; // lending reset the colours
     m_lent = true;
+}
+
+void ConsoleState::take_terminal_back_after_input(std::string_view echoed)
+{
+    if (!m_terminal || m_finished)
+        return;
+    {
+        auto held = guard();
+        if (active() && m_terminal->input_is_terminal())
+            m_screen.write(echoed, m_attribute);
+    }
+    take_terminal_back();
 }
 
 void ConsoleState::take_terminal_back()

@@ -88,6 +88,9 @@ public:
     // child may have written over it).
     void lend_terminal();
     void take_terminal_back();
+    // After a read from standard input made while the terminal was lent: the
+    // terminal's echo of the text, as a console echoes it, is on the screen.
+    void take_terminal_back_after_input(std::string_view echoed);
 
     // Draws what is left, gives the terminal back and writes the screen dump;
     // the record does nothing visible afterwards.

@@ -183,31 +183,63 @@ std::optional<CompiledExpression> CompiledExpressions::compile(const CodeStream&
 
 CompiledExpression CompiledExpressions::add(const std::vector<CompiledOperation>& operations, size_t end)
 {
-    auto block = std::make_unique<CompiledOperation[]>(operations.size());
+    auto block = std::make_unique<CompiledOperation[]>(operations.size() + 1);
     std::copy(operations.begin(), operations.end(), block.get());
+    block[operations.size()] = {Op::End, 0, 0, 0, 0};
     const CompiledExpression entry{block.get(), static_cast<uint32_t>(operations.size()), static_cast<uint32_t>(end)};
     m_operations.push_back(std::move(block));
     return entry;
 }
 
-bool CompiledExpressions::compile_element(const CodeStream& code, size_t position, uint8_t kind, int number, int base,
-                                          std::vector<CompiledOperation>& operations, size_t& end)
+namespace {
+
+// Compiles a subscript list (the count, then the subscripts, each truncated as
+// soon as it is evaluated); `count` receives the number of subscripts.
+bool compile_subscripts(const CodeStream& code, size_t position, int base, std::vector<CompiledOperation>& operations,
+                        size_t& end, int& count)
 {
-    if (!is_numeric_kind(kind) || number < 0 || number >= kArraysPerKind || position >= code.size())
+    if (position >= code.size())
         return false;
-    int count = code.data()[position];
+    count = code.data()[position];
     if (count == 0)
         count = 1;
     if (count > kMaxDimensions)
         return false;
     size_t pos = position + 1;
     for (int k = 0; k < count; ++k) {
-        if (!compile_into(code, pos, base + k, operations, pos))
+        if (!CompiledExpressions::compile_into(code, pos, base + k, operations, pos))
             return false;
         operations.push_back({Op::Truncate, 0, 0, 0, 0});
     }
-    operations.push_back({Op::ElementPosition, kind, static_cast<uint8_t>(count), static_cast<uint32_t>(number), 0});
     end = pos;
+    return true;
+}
+
+}
+
+bool CompiledExpressions::compile_element(const CodeStream& code, size_t position, uint8_t kind, int number, int base,
+                                          std::vector<CompiledOperation>& operations, size_t& end)
+{
+    if (!is_numeric_kind(kind) || number < 0 || number >= kArraysPerKind)
+        return false;
+    int count = 0;
+    if (!compile_subscripts(code, position, base, operations, end, count))
+        return false;
+    operations.push_back({Op::ElementPosition, kind, static_cast<uint8_t>(count), static_cast<uint32_t>(number), 0});
+    return true;
+}
+
+bool CompiledExpressions::compile_parameter_element(const CodeStream& code, size_t position, uint8_t kind,
+                                                    uint8_t parameter, int base,
+                                                    std::vector<CompiledOperation>& operations, size_t& end)
+{
+    if (!is_numeric_kind(kind) || base + 1 > kStackDepth)
+        return false;
+    operations.push_back({Op::ParameterArray, kind, 0, parameter, 0});
+    int count = 0;
+    if (!compile_subscripts(code, position, base + 1, operations, end, count))
+        return false;
+    operations.push_back({Op::ParameterElementPosition, kind, static_cast<uint8_t>(count), 0, 0});
     return true;
 }
 
@@ -288,6 +320,18 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
             const uint8_t type = bytes[pos];
             const uint8_t number = bytes[pos + 1];
             pos += 2;
+            if (type >= 14 && type <= 20) {
+                // An element of a numeric array passed by reference.
+                const uint8_t kind = static_cast<uint8_t>(type - 13);
+                if (!compile_parameter_element(code, pos, kind, number, base + depth, operations, pos))
+                    return false;
+                operations.push_back({Op::ElementLoad, kind, 0, 0, 0});
+                ++depth;
+                push_whole(kind <= KindLong);
+                if (depth > EvalStacks::kDepth || base + depth > kStackDepth || pos >= size)
+                    return false;
+                continue;
+            }
             if (!is_numeric_kind(type))
                 return false;
             const Op::Code code_of_parameter = type == KindInteger || type == KindLong    ? Op::RoundedParameter
@@ -368,122 +412,143 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
     return true;
 }
 
-double run_compiled(Interpreter& interpreter, const CompiledOperation* operations, size_t count)
+double run_compiled(Interpreter& interpreter, const CompiledOperation* operations)
 {
     RuntimeState& state = interpreter.state();
     double numbers[CompiledExpressions::kStackDepth];
     double* top = numbers; // the next free entry
-    for (const Op* op = operations; op != operations + count; ++op) {
-        switch (op->code) {
-        case Op::GlobalByte: *top++ = load_global<uint8_t>(state.number_vars[KindByte], op->offset); break;
-        case Op::GlobalShort: *top++ = load_global<int16_t>(state.number_vars[KindShort], op->offset); break;
-        case Op::GlobalInteger: *top++ = load_global<int32_t>(state.number_vars[op->kind], op->offset); break;
-        case Op::GlobalWord: *top++ = load_global<uint16_t>(state.number_vars[KindWord], op->offset); break;
-        case Op::GlobalSingle: *top++ = load_global<float>(state.number_vars[KindSingle], op->offset); break;
-        case Op::GlobalDouble: *top++ = load_global<double>(state.number_vars[KindDouble], op->offset); break;
-        case Op::LocalNumber:
-            *top++ = load_at(state.current_frame().numbers[op->kind], op->kind, op->offset);
-            break;
-        case Op::Parameter: *top++ = parameter_value(state, op->kind, op->offset); break;
-        case Op::RoundedParameter: *top++ = round32(parameter_slot(state, op->offset)); break;
-        case Op::PlainParameter: *top++ = parameter_slot(state, op->offset); break;
-        case Op::Constant: *top++ = op->value; break;
-        case Op::Add: top[-2] = checked(top[-2] + top[-1], top[-2], top[-1], "addition"); --top; break;
-        case Op::Subtract: top[-2] = checked(top[-2] - top[-1], top[-2], top[-1], "subtraction"); --top; break;
-        case Op::Multiply: top[-2] = checked(top[-2] * top[-1], top[-2], top[-1], "multiplication"); --top; break;
-        case Op::Divide: top[-2] = checked(top[-2] / top[-1], top[-2], top[-1], "division"); --top; break;
-        case Op::AddConstant: top[-1] = checked(top[-1] + op->value, top[-1], op->value, "addition"); break;
-        case Op::SubtractConstant: top[-1] = checked(top[-1] - op->value, top[-1], op->value, "subtraction"); break;
-        case Op::MultiplyConstant: top[-1] = checked(top[-1] * op->value, top[-1], op->value, "multiplication"); break;
-        case Op::DivideConstant: top[-1] = checked(top[-1] / op->value, top[-1], op->value, "division"); break;
-        case Op::EqualConstant: top[-1] = top[-1] == op->value ? -1.0 : 0.0; break;
-        case Op::NotEqualConstant: top[-1] = top[-1] != op->value ? -1.0 : 0.0; break;
-        case Op::GreaterConstant: top[-1] = top[-1] > op->value ? -1.0 : 0.0; break;
-        case Op::LessConstant: top[-1] = top[-1] < op->value ? -1.0 : 0.0; break;
-        case Op::GreaterOrEqualConstant: top[-1] = top[-1] >= op->value ? -1.0 : 0.0; break;
-        case Op::LessOrEqualConstant: top[-1] = top[-1] <= op->value ? -1.0 : 0.0; break;
-        case Op::Equal: top[-2] = top[-2] == top[-1] ? -1.0 : 0.0; --top; break;
-        case Op::NotEqual: top[-2] = top[-2] != top[-1] ? -1.0 : 0.0; --top; break;
-        case Op::Greater: top[-2] = top[-2] > top[-1] ? -1.0 : 0.0; --top; break;
-        case Op::Less: top[-2] = top[-2] < top[-1] ? -1.0 : 0.0; --top; break;
-        case Op::GreaterOrEqual: top[-2] = top[-2] >= top[-1] ? -1.0 : 0.0; --top; break;
-        case Op::LessOrEqual: top[-2] = top[-2] <= top[-1] ? -1.0 : 0.0; --top; break;
-        case Op::Negate: top[-1] = -top[-1]; break;
-        case Op::IntegerOperator:
-            if (op->kind == 53) {
-                top[-1] = integer_operation(53, top[-1], 0);
-            } else {
-                top[-2] = integer_operation(op->kind, top[-2], top[-1]);
-                --top;
-            }
-            break;
-        case Op::IntegerOperatorConstant:
-            top[-1] = integer_operation(op->kind, top[-1], static_cast<int32_t>(op->offset));
-            break;
-        case Op::Power: top[-2] = power_of(top[-2], top[-1]); --top; break;
-        case Op::AndWhole: top[-2] = whole(top[-2]) & whole(top[-1]); --top; break;
-        case Op::OrWhole: top[-2] = whole(top[-2]) | whole(top[-1]); --top; break;
-        case Op::XorWhole: top[-2] = whole(top[-2]) ^ whole(top[-1]); --top; break;
-        case Op::NotWhole: top[-1] = ~whole(top[-1]); break;
-        case Op::ModWhole: {
-            const int32_t a = whole(top[-2]);
-            const int32_t b = whole(top[-1]);
-            top[-2] = a - checked_quotient(a, b) * b;
+    // Threaded dispatch: every operation jumps straight to the next one's
+    // code, so each has a branch of its own for the processor to predict.
+#define BASALT_OPERATION_LABEL(name) &&op_##name,
+    static const void* const kDispatch[] = {BASALT_COMPILED_OPERATIONS(BASALT_OPERATION_LABEL)};
+#undef BASALT_OPERATION_LABEL
+#define DISPATCH() goto* kDispatch[(++op)->code]
+    const Op* op = operations;
+    goto* kDispatch[op->code];
+    op_GlobalByte: *top++ = load_global<uint8_t>(state.number_vars[KindByte], op->offset); DISPATCH();
+    op_GlobalShort: *top++ = load_global<int16_t>(state.number_vars[KindShort], op->offset); DISPATCH();
+    op_GlobalInteger: *top++ = load_global<int32_t>(state.number_vars[op->kind], op->offset); DISPATCH();
+    op_GlobalWord: *top++ = load_global<uint16_t>(state.number_vars[KindWord], op->offset); DISPATCH();
+    op_GlobalSingle: *top++ = load_global<float>(state.number_vars[KindSingle], op->offset); DISPATCH();
+    op_GlobalDouble: *top++ = load_global<double>(state.number_vars[KindDouble], op->offset); DISPATCH();
+    op_LocalNumber:
+        *top++ = load_at(state.current_frame().numbers[op->kind], op->kind, op->offset);
+        DISPATCH();
+    op_Parameter: *top++ = parameter_value(state, op->kind, op->offset); DISPATCH();
+    op_RoundedParameter: *top++ = round32(parameter_slot(state, op->offset)); DISPATCH();
+    op_PlainParameter: *top++ = parameter_slot(state, op->offset); DISPATCH();
+    op_Constant: *top++ = op->value; DISPATCH();
+    op_Add: top[-2] = checked(top[-2] + top[-1], top[-2], top[-1], "addition"); --top; DISPATCH();
+    op_Subtract: top[-2] = checked(top[-2] - top[-1], top[-2], top[-1], "subtraction"); --top; DISPATCH();
+    op_Multiply: top[-2] = checked(top[-2] * top[-1], top[-2], top[-1], "multiplication"); --top; DISPATCH();
+    op_Divide: top[-2] = checked(top[-2] / top[-1], top[-2], top[-1], "division"); --top; DISPATCH();
+    op_AddConstant: top[-1] = checked(top[-1] + op->value, top[-1], op->value, "addition"); DISPATCH();
+    op_SubtractConstant: top[-1] = checked(top[-1] - op->value, top[-1], op->value, "subtraction"); DISPATCH();
+    op_MultiplyConstant: top[-1] = checked(top[-1] * op->value, top[-1], op->value, "multiplication"); DISPATCH();
+    op_DivideConstant: top[-1] = checked(top[-1] / op->value, top[-1], op->value, "division"); DISPATCH();
+    op_EqualConstant: top[-1] = top[-1] == op->value ? -1.0 : 0.0; DISPATCH();
+    op_NotEqualConstant: top[-1] = top[-1] != op->value ? -1.0 : 0.0; DISPATCH();
+    op_GreaterConstant: top[-1] = top[-1] > op->value ? -1.0 : 0.0; DISPATCH();
+    op_LessConstant: top[-1] = top[-1] < op->value ? -1.0 : 0.0; DISPATCH();
+    op_GreaterOrEqualConstant: top[-1] = top[-1] >= op->value ? -1.0 : 0.0; DISPATCH();
+    op_LessOrEqualConstant: top[-1] = top[-1] <= op->value ? -1.0 : 0.0; DISPATCH();
+    op_Equal: top[-2] = top[-2] == top[-1] ? -1.0 : 0.0; --top; DISPATCH();
+    op_NotEqual: top[-2] = top[-2] != top[-1] ? -1.0 : 0.0; --top; DISPATCH();
+    op_Greater: top[-2] = top[-2] > top[-1] ? -1.0 : 0.0; --top; DISPATCH();
+    op_Less: top[-2] = top[-2] < top[-1] ? -1.0 : 0.0; --top; DISPATCH();
+    op_GreaterOrEqual: top[-2] = top[-2] >= top[-1] ? -1.0 : 0.0; --top; DISPATCH();
+    op_LessOrEqual: top[-2] = top[-2] <= top[-1] ? -1.0 : 0.0; --top; DISPATCH();
+    op_Negate: top[-1] = -top[-1]; DISPATCH();
+    op_IntegerOperator:
+        if (op->kind == 53) {
+            top[-1] = integer_operation(53, top[-1], 0);
+        } else {
+            top[-2] = integer_operation(op->kind, top[-2], top[-1]);
             --top;
-            break;
         }
-        case Op::IntDivideWhole:
-            top[-2] = checked_quotient(int_divide_operand(whole(top[-2])), int_divide_operand(whole(top[-1])));
-            --top;
-            break;
-        case Op::ShiftLeftWhole:
-            top[-2] = static_cast<int32_t>(static_cast<uint32_t>(whole(top[-2])) << (static_cast<uint32_t>(whole(top[-1])) & 31));
-            --top;
-            break;
-        case Op::ShiftRightWhole:
-            top[-2] = static_cast<int32_t>(static_cast<uint32_t>(whole(top[-2])) >> (static_cast<uint32_t>(whole(top[-1])) & 31));
-            --top;
-            break;
-        case Op::AndWholeConstant: top[-1] = whole(top[-1]) & static_cast<int32_t>(op->offset); break;
-        case Op::OrWholeConstant: top[-1] = whole(top[-1]) | static_cast<int32_t>(op->offset); break;
-        case Op::ModWholeConstant: {
-            const int32_t a = whole(top[-1]);
-            const int32_t b = static_cast<int32_t>(op->offset);
-            top[-1] = a - checked_quotient(a, b) * b;
-            break;
-        }
-        case Op::IntDivideWholeConstant:
-            top[-1] = checked_quotient(int_divide_operand(whole(top[-1])), int_divide_operand(static_cast<int32_t>(op->offset)));
-            break;
-        case Op::Truncate:
-            // A subscript is evaluated into LastNumber before it is truncated.
-            state.last_number = top[-1];
-            top[-1] = trunc32(top[-1]);
-            break;
-        case Op::ElementPosition: {
-            double* first = top - op->count;
-            *first = static_cast<double>(element_position_of(state, op->kind, static_cast<int>(op->offset), first, op->count));
-            top = first + 1;
-            break;
-        }
-        case Op::ElementLoad: top[-1] = load_element(state, op->kind, static_cast<size_t>(top[-1])); break;
-        case Op::StoreArgument:
-            state.last_number = top[-1];
-            store_argument(state, op->offset, *--top);
-            break;
-        case Op::CallFunction:
-            *top++ = call_numeric_function(interpreter, op->offset, static_cast<size_t>(op->value));
-            break;
-        case Op::ElementStore:
-            // The value is in LastNumber before the store, which may fail.
-            state.last_number = top[-1];
-            store_element_at(state, op->kind, static_cast<size_t>(top[-2]), top[-1]);
-            top[-2] = top[-1];
-            --top;
-            break;
-        }
+        DISPATCH();
+    op_IntegerOperatorConstant:
+        top[-1] = integer_operation(op->kind, top[-1], static_cast<int32_t>(op->offset));
+        DISPATCH();
+    op_Power: top[-2] = power_of(top[-2], top[-1]); --top; DISPATCH();
+    op_AndWhole: top[-2] = whole(top[-2]) & whole(top[-1]); --top; DISPATCH();
+    op_OrWhole: top[-2] = whole(top[-2]) | whole(top[-1]); --top; DISPATCH();
+    op_XorWhole: top[-2] = whole(top[-2]) ^ whole(top[-1]); --top; DISPATCH();
+    op_NotWhole: top[-1] = ~whole(top[-1]); DISPATCH();
+    op_ModWhole: {
+        const int32_t a = whole(top[-2]);
+        const int32_t b = whole(top[-1]);
+        top[-2] = a - checked_quotient(a, b) * b;
+        --top;
+        DISPATCH();
     }
-    return numbers[0];
+    op_IntDivideWhole:
+        top[-2] = checked_quotient(int_divide_operand(whole(top[-2])), int_divide_operand(whole(top[-1])));
+        --top;
+        DISPATCH();
+    op_ShiftLeftWhole:
+        top[-2] = static_cast<int32_t>(static_cast<uint32_t>(whole(top[-2])) << (static_cast<uint32_t>(whole(top[-1])) & 31));
+        --top;
+        DISPATCH();
+    op_ShiftRightWhole:
+        top[-2] = static_cast<int32_t>(static_cast<uint32_t>(whole(top[-2])) >> (static_cast<uint32_t>(whole(top[-1])) & 31));
+        --top;
+        DISPATCH();
+    op_AndWholeConstant: top[-1] = whole(top[-1]) & static_cast<int32_t>(op->offset); DISPATCH();
+    op_OrWholeConstant: top[-1] = whole(top[-1]) | static_cast<int32_t>(op->offset); DISPATCH();
+    op_ModWholeConstant: {
+        const int32_t a = whole(top[-1]);
+        const int32_t b = static_cast<int32_t>(op->offset);
+        top[-1] = a - checked_quotient(a, b) * b;
+        DISPATCH();
+    }
+    op_IntDivideWholeConstant:
+        top[-1] = checked_quotient(int_divide_operand(whole(top[-1])), int_divide_operand(static_cast<int32_t>(op->offset)));
+        DISPATCH();
+    op_Truncate:
+        // A subscript is evaluated into LastNumber before it is truncated.
+        state.last_number = top[-1];
+        top[-1] = trunc32(top[-1]);
+        DISPATCH();
+    op_ElementPosition: {
+        double* first = top - op->count;
+        *first = static_cast<double>(element_position_of(state, op->kind, static_cast<int>(op->offset), first, op->count));
+        top = first + 1;
+        DISPATCH();
+    }
+    op_ParameterArray: {
+        // The general path's order: the reference and the array are
+        // checked before any subscript is evaluated.
+        const uint16_t number = parameter_reference(state, op->offset).index;
+        array_descriptor(state, op->kind, number);
+        *top++ = number;
+        DISPATCH();
+    }
+    op_ParameterElementPosition: {
+        double* first = top - op->count;
+        first[-1] = static_cast<double>(
+            element_position_of(state, op->kind, static_cast<int>(first[-1]), first, op->count));
+        top = first;
+        DISPATCH();
+    }
+    op_ElementLoad: top[-1] = load_element(state, op->kind, static_cast<size_t>(top[-1])); DISPATCH();
+    op_StoreArgument:
+        state.last_number = top[-1];
+        store_argument(state, op->offset, *--top);
+        DISPATCH();
+    op_CallFunction:
+        *top++ = call_numeric_function(interpreter, op->offset, static_cast<size_t>(op->value));
+        DISPATCH();
+    op_ElementStore:
+        // The value is in LastNumber before the store, which may fail.
+        state.last_number = top[-1];
+        store_element_at(state, op->kind, static_cast<size_t>(top[-2]), top[-1]);
+        top[-2] = top[-1];
+        --top;
+        DISPATCH();
+    op_End:
+        return numbers[0];
+#undef DISPATCH
 }
 
 }

@@ -20,41 +20,54 @@ class CodeStream;
 class Interpreter;
 struct RuntimeState;
 
+// Every operation of a compiled expression, listed once: the list gives the
+// operation codes and run_compiled's dispatch table.
+#define BASALT_COMPILED_OPERATIONS(X) \
+    /* Operands: push one number. */                                                                                          \
+    X(GlobalByte) X(GlobalShort) X(GlobalInteger) X(GlobalWord) X(GlobalSingle) X(GlobalDouble) /* at a byte offset */        \
+    X(LocalNumber) /* kind, byte offset in the running frame */                                                               \
+    X(Parameter) /* kind, parameter number (Byte, Short, Word: rounded and cut) */                                            \
+    X(RoundedParameter) /* parameter number (Integer, Long) */                                                                \
+    X(PlainParameter) /* parameter number (Single, Double) */                                                                 \
+    X(Constant) /* value */                                                                                                   \
+    /* Operators on the two top numbers, or on the top number and a constant */                                               \
+    /* operand that followed it in the code. */                                                                               \
+    X(Add) X(Subtract) X(Multiply) X(Divide) X(Equal) X(NotEqual) X(Greater) X(Less) X(GreaterOrEqual) X(LessOrEqual)         \
+    X(AddConstant) X(SubtractConstant) X(MultiplyConstant) X(DivideConstant)                                                  \
+    X(EqualConstant) X(NotEqualConstant) X(GreaterConstant) X(LessConstant) X(GreaterOrEqualConstant) X(LessOrEqualConstant)  \
+    X(Negate)                                                                                                                 \
+    /* The integer operators (kind = token), with Round of their operands */                                                  \
+    /* (IntegerOperator), and Power. */                                                                                       \
+    X(IntegerOperator) X(Power)                                                                                               \
+    X(IntegerOperatorConstant) /* the same with a whole 32-bit constant right operand in `offset` */                          \
+    /* The integer operators on operands known to be whole 32-bit numbers */                                                  \
+    /* (values of the integer kinds and of integer operators): Round is the */                                                \
+    /* identity on them and is skipped. The constant forms take a 32-bit */                                                   \
+    /* right operand in `offset`. */                                                                                          \
+    X(AndWhole) X(OrWhole) X(XorWhole) X(ModWhole) X(IntDivideWhole) X(NotWhole) X(ShiftLeftWhole) X(ShiftRightWhole)         \
+    X(AndWholeConstant) X(OrWholeConstant) X(ModWholeConstant) X(IntDivideWholeConstant)                                      \
+    /* Array elements: each subscript is truncated as soon as it is */                                                        \
+    /* evaluated; the element's position is then computed from the kind's */                                                  \
+    /* descriptor of array `offset`, with `count` subscripts on the stack. */                                                 \
+    X(Truncate)                                                                                                               \
+    X(ElementPosition) /* kind, offset = array number, count: pushes the byte position */                                     \
+    X(ElementLoad) /* kind: replaces the position by the element's value */                                                   \
+    X(ElementStore) /* kind: stores the top value at the position below it, leaves the value */                               \
+    /* Elements of an array passed by reference: the array's number, read */                                                  \
+    /* from the parameter's reference slot and checked before the */                                                          \
+    /* subscripts are evaluated, stays on the stack below them. */                                                            \
+    X(ParameterArray) /* kind, offset = parameter number: pushes the array number */                                          \
+    X(ParameterElementPosition) /* kind, count: replaces the number and subscripts by the byte position */                    \
+    /* Calls of the program's functions with numeric arguments and result. */                                                 \
+    X(StoreArgument) /* offset = argument slot: the top value goes to the next call level's slot */                           \
+    X(CallFunction) /* kind = result type, offset = entry, value = resume position: pushes the result */                      \
+    X(End) /* ends every list */
+
 struct CompiledOperation {
     enum Code : uint8_t {
-        // Operands: push one number.
-        GlobalByte, GlobalShort, GlobalInteger, GlobalWord, GlobalSingle, GlobalDouble, // at a byte offset
-        LocalNumber,  // kind, byte offset in the running frame
-        Parameter,    // kind, parameter number (Byte, Short, Word: rounded and cut)
-        RoundedParameter, // parameter number (Integer, Long)
-        PlainParameter,   // parameter number (Single, Double)
-        Constant,     // value
-        // Operators on the two top numbers, or on the top number and a constant
-        // operand that followed it in the code.
-        Add, Subtract, Multiply, Divide, Equal, NotEqual, Greater, Less, GreaterOrEqual, LessOrEqual,
-        AddConstant, SubtractConstant, MultiplyConstant, DivideConstant,
-        EqualConstant, NotEqualConstant, GreaterConstant, LessConstant, GreaterOrEqualConstant, LessOrEqualConstant,
-        Negate,
-        // The integer operators (kind = token), with Round of their operands
-        // (IntegerOperator), and Power.
-        IntegerOperator, Power,
-        IntegerOperatorConstant, // the same with a whole 32-bit constant right operand in `offset`
-        // The integer operators on operands known to be whole 32-bit numbers
-        // (values of the integer kinds and of integer operators): Round is the
-        // identity on them and is skipped. The constant forms take a 32-bit
-        // right operand in `offset`.
-        AndWhole, OrWhole, XorWhole, ModWhole, IntDivideWhole, NotWhole, ShiftLeftWhole, ShiftRightWhole,
-        AndWholeConstant, OrWholeConstant, ModWholeConstant, IntDivideWholeConstant,
-        // Array elements: each subscript is truncated as soon as it is
-        // evaluated; the element's position is then computed from the kind's
-        // descriptor of array `offset`, with `count` subscripts on the stack.
-        Truncate,
-        ElementPosition, // kind, offset = array number, count: pushes the byte position
-        ElementLoad,     // kind: replaces the position by the element's value
-        ElementStore,    // kind: stores the top value at the position below it, leaves the value
-        // Calls of the program's functions with numeric arguments and result.
-        StoreArgument,   // offset = argument slot: the top value goes to the next call level's slot
-        CallFunction,    // kind = result type, offset = entry, value = resume position: pushes the result
+#define BASALT_OPERATION_CODE(name) name,
+        BASALT_COMPILED_OPERATIONS(BASALT_OPERATION_CODE)
+#undef BASALT_OPERATION_CODE
     };
     Code code;
     uint8_t kind;    // VarKind of a local, parameter or array, token of another operator
@@ -96,6 +109,10 @@ public:
     // subscripts), followed by the ElementPosition operation.
     static bool compile_element(const CodeStream& code, size_t position, uint8_t kind, int number, int base,
                                 std::vector<CompiledOperation>& operations, size_t& end);
+    // The same for an element of the array passed by reference in parameter
+    // `parameter` of the running call.
+    static bool compile_parameter_element(const CodeStream& code, size_t position, uint8_t kind, uint8_t parameter,
+                                          int base, std::vector<CompiledOperation>& operations, size_t& end);
     // Starts afresh when the code is not the one compiled so far.
     void attach(const CodeStream& code);
 
@@ -110,7 +127,7 @@ private:
     std::vector<std::unique_ptr<CompiledOperation[]>> m_operations;
 };
 
-// Runs a compiled expression; the result is a number.
-[[gnu::hot]] double run_compiled(Interpreter&, const CompiledOperation* operations, size_t count);
+// Runs a compiled expression (its list ends with End); the result is a number.
+[[gnu::hot]] double run_compiled(Interpreter&, const CompiledOperation* operations);
 
 }

@@ -83,7 +83,7 @@ uint8_t Interpreter::evaluate(double& number, std::string& text)
     settle_pending_last_string();
     const CompiledExpression* compiled = m_options.compile ? m_compiled.find(m_state.code, m_state.code.position()) : nullptr;
     if (compiled) {
-        number = run_compiled(*this, compiled->operations, compiled->count);
+        number = run_compiled(*this, compiled->operations);
         m_state.code.seek(compiled->end);
         return Number;
     }

@@ -105,4 +105,5 @@ void fn_message_dialog(Interpreter&, EvalStacks&);
 void fn_port_in_word(Interpreter&, EvalStacks&);
 void fn_port_in_byte(Interpreter&, EvalStacks&);
 
+
 }

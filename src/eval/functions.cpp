@@ -5,6 +5,9 @@
 #include "eval/function_table.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
+#include "events/callbacks.hpp"
+#include "native/library_calls.hpp"
+#include "ui/ui_functions.hpp"
 
 namespace basalt {
 
@@ -32,8 +35,8 @@ constexpr FunctionRow kFunctions[] = {
     {17, "TrimLeft", "expr", fn_trim_left},
     {18, "TrimRight", "expr", fn_trim_right},
     {19, "FindStr", "expr expr expr", fn_find_str},
-    {20, "MouseX", "", nullptr},
-    {21, "MouseY", "", nullptr},
+    {20, "MouseX", "", ui::function_mouse_x},
+    {21, "MouseY", "", ui::function_mouse_y},
     {22, "FileExists", "expr", fn_file_exists},
     {23, "DirExists", "expr", fn_dir_exists},
     {24, "Abs", "expr", fn_abs},
@@ -50,8 +53,8 @@ constexpr FunctionRow kFunctions[] = {
     {35, "InputLine", "", fn_input_line},
     {36, "Random", "optexpr", fn_random},
     {37, "Timer", "", fn_timer},
-    {38, "ScreenWidth", "", nullptr},
-    {39, "ScreenHeight", "", nullptr},
+    {38, "ScreenWidth", "", ui::function_screen_width},
+    {39, "ScreenHeight", "", ui::function_screen_height},
     {40, "ScreenCursor", "", nullptr},
     {41, "CurrentDir", "", fn_current_dir},
     {42, "HexStr", "expr", fn_hex_str},
@@ -116,15 +119,15 @@ constexpr FunctionRow kFunctions[] = {
     {103, "FindStrLast", "expr expr expr", fn_find_str_last},
     {104, "FormatStr", "expr list", fn_format_str},
     {105, "CursorHandle", "expr", nullptr},
-    {106, "CallbackAddress", "addr u8", nullptr},
+    {106, "CallbackAddress", "addr u8", fn_callback_address},
     {107, "VariantType", "variantref", fn_variant_type},
-    {108, "LibraryHandle", "expr", nullptr},
+    {108, "LibraryHandle", "expr", fn_library_handle},
     {109, "Ceiling", "expr", fn_ceiling},
     {110, "Floor", "expr", fn_floor},
     {111, "MemCompare", "expr expr expr", fn_mem_compare},
     {112, "FunctionResult", "u8", fn_function_result},
-    {113, "CursorX", "", nullptr},
-    {114, "CursorY", "", nullptr},
+    {113, "CursorX", "", ui::function_cursor_x},
+    {114, "CursorY", "", ui::function_cursor_y},
     {115, "ScreenCell", "expr expr expr", fn_screen_cell},
 };
 

@@ -1,6 +1,7 @@
 // Built-in functions over the program and its environment: the command line,
 // the clock, environment variables, result pairs, started processes, standard
 // input and the facts about the console.
+#include "console/console.hpp"
 #include "eval/function_handlers.hpp"
 #include "exec/shell_process.hpp"
 #include "values/number_format.hpp"
@@ -100,6 +101,7 @@ void fn_start_process(Interpreter& interpreter, EvalStacks& stacks)
     const std::string command = interpreter.state().last_string;
     // The show mode has no meaning for a process without a window of ours.
     round32(interpreter.evaluate_number());
+    console_flush(interpreter.state());
     const pid_t pid = start_shell(command);
     if (pid < 0) {
         stacks.push_number(0);
@@ -114,7 +116,10 @@ void fn_start_process(Interpreter& interpreter, EvalStacks& stacks)
 void fn_input_line(Interpreter& interpreter, EvalStacks& stacks)
 {
     // One byte at a time, so that nothing past the line is taken from the
-    // input that later reads (ReadStdIn, another process) should see.
+    // input that later reads (ReadStdIn, another process) should see. A
+    // terminal that the console holds edits and echoes the line meanwhile.
+    RuntimeState& state = interpreter.state();
+    console_begin_input(state);
     std::string line;
     for (;;) {
         char c;
@@ -122,12 +127,14 @@ void fn_input_line(Interpreter& interpreter, EvalStacks& stacks)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
+            console_end_input(state, line);
             throw RuntimeError(std::string("I/O error reading standard input: ") + std::strerror(errno));
         }
         if (got == 0 || c == '\n')
             break;
         line += c;
     }
+    console_end_input(state, line + "\r\n");
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     if (stacks.number_place) {
@@ -150,10 +157,13 @@ void fn_read_std_in(Interpreter& interpreter, EvalStacks& stacks)
         return;
     out.resize(static_cast<size_t>(n));
     ssize_t got;
+    RuntimeState& state = interpreter.state();
+    console_begin_input(state);
     do
         got = ::read(STDIN_FILENO, out.data(), static_cast<size_t>(n));
     while (got < 0 && errno == EINTR);
     out.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    console_end_input(state, out);
 }
 
 void fn_is_console_program(Interpreter& interpreter, EvalStacks& stacks)

@@ -53,7 +53,7 @@ inline int32_t checked_quotient(int32_t a, int32_t b)
         integer_division_fault(a, b);
     return a / b;
 }
-inline double integer_operation(uint8_t token, double a, double b)
+[[gnu::always_inline]] inline double integer_operation(uint8_t token, double a, double b)
 {
     switch (token) {
     case 53: return ~round32(a);

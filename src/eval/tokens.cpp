@@ -5,6 +5,7 @@
 #include "exec/calls.hpp"
 #include "exec/structures.hpp"
 #include "eval/token_table.hpp"
+#include "native/library_calls.hpp"
 #include "objects/object_access.hpp"
 
 namespace basalt {
@@ -23,7 +24,7 @@ constexpr TokenRow kTokens[] = {
     {12, "Parameter", Operand, "", 0, "parameter", token_parameter},
     {13, "UserFunctionCall", Operand, "", 0, "usercall", token_user_function},
     {15, "VarArgFunctionCall", Operand, "", 0, "u8 u8 addr items", token_vararg_function},
-    {17, "DllFunctionCall", Operand, "", 0, "u8 library", nullptr},
+    {17, "DllFunctionCall", Operand, "", 0, "dllcall", token_library_function},
     {27, "IndirectFunctionCall", Operand, "", 0, "usercallat", token_indirect_function},
     {28, "IndirectVarArgFunctionCall", Operand, "", 0, "u8 u8 expr items", token_indirect_vararg_function},
     {29, "ObjectArrayMember", Operand, "", 0, "objectelementread", token_object_element},

@@ -170,6 +170,22 @@ double call_numeric_function(Interpreter& interpreter, uint32_t entry, size_t re
     return result;
 }
 
+void store_parameter(RuntimeState& state, uint8_t kind, unsigned number, double x)
+{
+    const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + number;
+    ensure_slot(state, slot);
+    double stored = x;
+    switch (kind) {
+    case KindByte: stored = static_cast<uint8_t>(trunc32(x)); break;
+    case KindWord: stored = static_cast<uint16_t>(trunc32(x)); break;
+    case KindShort: stored = static_cast<int16_t>(trunc32(x)); break;
+    case KindInteger:
+    case KindLong: stored = trunc32(x); break;
+    default: break;
+    }
+    state.param_values[slot] = stored;
+}
+
 ParamRef& parameter_reference(RuntimeState& state, unsigned number)
 {
     if (state.call_depth <= 0) [[unlikely]]
@@ -312,17 +328,7 @@ bool assign_argument(Interpreter& interpreter)
         interpreter.evaluate_last();
         state.param_strings[slot] = state.last_string;
     } else if (is_numeric_kind(code_byte)) {
-        const double x = interpreter.evaluate_number();
-        double stored = x;
-        switch (code_byte) {
-        case KindByte: stored = static_cast<uint8_t>(trunc32(x)); break;
-        case KindWord: stored = static_cast<uint16_t>(trunc32(x)); break;
-        case KindShort: stored = static_cast<int16_t>(trunc32(x)); break;
-        case KindInteger:
-        case KindLong: stored = trunc32(x); break;
-        default: break;
-        }
-        state.param_values[slot] = stored;
+        store_parameter(state, code_byte, number, interpreter.evaluate_number());
     } else if (code_byte == KindVariant) {
         const uint16_t index = state.param_kinds[slot].index;
         const uint8_t kind = interpreter.evaluate_last();

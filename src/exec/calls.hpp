@@ -35,6 +35,10 @@ void fn_function_result(Interpreter&, EvalStacks&);
 void store_argument(RuntimeState&, uint32_t slot, double value);
 double call_numeric_function(Interpreter&, uint32_t entry, size_t resume);
 
+// Stores a number into argument slot `number` of the running call (inside a
+// call), converted for the argument's kind as an assignment to it does.
+void store_parameter(RuntimeState&, uint8_t kind, unsigned number, double value);
+
 // The reference slot of parameter `number` of the running call.
 ParamRef& parameter_reference(RuntimeState&, unsigned number);
 

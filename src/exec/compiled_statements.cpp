@@ -132,6 +132,38 @@ bool CompiledStatements::compile(const CodeStream& code, size_t position, Compil
         out.next = static_cast<uint32_t>(end);
         return true;
     }
+    if (opcode == 12 && position + 3 <= size) {
+        // letarg p.KIND.SLOT = numeric expression, or an element of a numeric
+        // array passed by reference: letarg p.CODE.SLOT(SUBSCRIPTS) = ...
+        const uint8_t argument = bytes[position + 1];
+        const uint8_t slot = bytes[position + 2];
+        if (is_numeric_kind(argument)) {
+            const CompiledExpression* expression = expressions.find(code, position + 3);
+            if (!expression)
+                return false;
+            out.code = CompiledStatement::AssignParameter;
+            out.kind = argument;
+            out.offset = slot;
+            out.expression = *expression;
+            out.next = expression->end;
+            return true;
+        }
+        if (argument >= 14 && argument <= 20) {
+            const uint8_t kind = static_cast<uint8_t>(argument - 13);
+            std::vector<CompiledOperation> operations;
+            size_t end = 0;
+            if (!CompiledExpressions::compile_parameter_element(code, position + 3, kind, slot, 0, operations, end) ||
+                !CompiledExpressions::compile_into(code, end, 1, operations, end))
+                return false;
+            operations.push_back({CompiledOperation::ElementStore, kind, 0, 0, 0});
+            out.code = CompiledStatement::AssignParameterElement;
+            out.offset = slot;
+            out.expression = expressions.add(operations, end);
+            out.next = static_cast<uint32_t>(end);
+            return true;
+        }
+        return false;
+    }
     if (opcode == 0 && bytes[position + 1] == 8) {
         // next LABEL: only the jump is decoded; the loop is on the FOR stack.
         if (position + 6 > size)

@@ -15,7 +15,11 @@
 namespace basalt {
 
 struct CompiledStatement {
-    enum Code : uint8_t { AssignGlobal, AssignLocal, AssignElement, JumpIfZero, Next, SetResult, AppendString };
+    enum Code : uint8_t {
+        AssignGlobal, AssignLocal, AssignElement, JumpIfZero, Next, SetResult, AppendString,
+        AssignParameter,        // kind = argument code 1 … 7, offset = slot
+        AssignParameterElement, // offset = slot: the element operations store the value
+    };
     // What `let s = s + PIECE` appends: a literal of the code, a string
     // variable of either scope or a string parameter.
     enum Piece : uint8_t { PieceLiteral, PieceGlobal, PieceLocal, PieceParameter };

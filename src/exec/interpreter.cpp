@@ -1,5 +1,6 @@
 #include "exec/interpreter.hpp"
 
+#include "exec/calls.hpp"
 #include "exec/statement_handlers.hpp"
 #include "exec/statement_table.hpp"
 #include "values/value_store.hpp"
@@ -193,11 +194,17 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
         return step_loop(m_state) ? statement.target : statement.next;
     case CompiledStatement::AppendString:
         return append_string(statement) ? statement.next : kNotRun;
+    case CompiledStatement::AssignParameter:
+    case CompiledStatement::AssignParameterElement:
+        // Outside a call the handler reports the assignment.
+        if (m_state.call_depth <= 0) [[unlikely]]
+            return kNotRun;
+        break;
     default:
         break;
     }
     const CompiledExpression& expression = statement.expression;
-    const double value = run_compiled(*this, expression.operations, expression.count);
+    const double value = run_compiled(*this, expression.operations);
     m_state.last_number = value;
     switch (statement.code) {
     case CompiledStatement::AssignGlobal:
@@ -212,7 +219,10 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
         break;
     case CompiledStatement::JumpIfZero:
         return value == 0.0 ? statement.target : statement.next;
-    default: // AssignElement: stored by its last operation
+    case CompiledStatement::AssignParameter:
+        store_parameter(m_state, statement.kind, statement.offset, value);
+        break;
+    default: // AssignElement, AssignParameterElement: stored by the last operation
         break;
     }
     return statement.next;

@@ -1,5 +1,6 @@
 // Statements about processes: running command lines, pausing, the command-line
 // items and the environment.
+#include "console/console.hpp"
 #include "exec/shell_process.hpp"
 #include "exec/statement_handlers.hpp"
 #include "values/numeric.hpp"
@@ -25,6 +26,8 @@ bool pause_statement(Interpreter& interpreter)
     const int32_t milliseconds = trunc32(interpreter.evaluate_number() * 1000);
     if (milliseconds <= 0 || interpreter.state().sandboxed)
         return false;
+    // The screen is up to date before the program sleeps.
+    console_flush(interpreter.state());
     timespec remaining{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
     while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
     }
@@ -37,9 +40,13 @@ bool run_and_wait(Interpreter& interpreter)
     interpreter.evaluate_last();
     if (state.sandboxed)
         return false;
+    // The child gets the terminal as it was before the program, and the
+    // program's screen is drawn again after it.
+    console_lend_terminal(state);
     // A command line that cannot be started does nothing.
     if (const pid_t pid = start_shell(state.last_string); pid > 0)
         wait_for_process(pid);
+    console_take_terminal_back(state);
     return false;
 }
 
@@ -47,8 +54,10 @@ bool run_and_go_on(Interpreter& interpreter)
 {
     RuntimeState& state = interpreter.state();
     interpreter.evaluate_last();
-    if (!state.sandboxed)
+    if (!state.sandboxed) {
+        console_flush(state);
         start_shell_detached(state.last_string);
+    }
     return false;
 }
 

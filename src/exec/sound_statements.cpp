@@ -32,7 +32,8 @@ std::span<const uint8_t> resource_bytes(const RuntimeState& state, uint16_t numb
     if (position + 4 > code.size()) [[unlikely]]
         missing_resource(number, state.resource_count);
     const uint8_t* at = code.data() + position;
-    const uint32_t length = static_cast<uint32_t>(at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24);
+    const uint32_t length =
+        static_cast<uint32_t>(at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24);
     if (length > code.size() - position - 4) [[unlikely]]
         missing_resource(number, state.resource_count);
     return {at + 4, length};
@@ -69,7 +70,8 @@ bool play_wav_resource(Interpreter& interpreter)
     RuntimeState& state = interpreter.state();
     const uint16_t number = interpreter.code().read_u16();
     const std::span<const uint8_t> sound = resource_bytes(state, number);
-    const uint32_t flags = (static_cast<uint32_t>(trunc32(interpreter.evaluate_number())) | audio::kSoundMemory) & 0xFFFF;
+    const uint32_t flags =
+        (static_cast<uint32_t>(trunc32(interpreter.evaluate_number())) | audio::kSoundMemory) & 0xFFFF;
     flush_before_waiting(state, flags);
     audio::play_sound(state, sound, flags);
     return false;

@@ -4,6 +4,8 @@
 #include "exec/calls.hpp"
 #include "exec/statement_handlers.hpp"
 #include "exec/statement_table.hpp"
+#include "native/library_calls.hpp"
+#include "ui/ui_functions.hpp"
 
 #include <array>
 
@@ -31,8 +33,8 @@ constexpr StatementRow kGroup[] = {
     {16, "exitfor", "jump", exit_for},
     {17, "gosub", "jump", gosub},
     {18, "gosubreturn", "", return_from_gosub},
-    {19, "declare", "library", nullptr},
-    {20, "calllibrary", "library", nullptr},
+    {19, "libcall", "library", library_call_statement},
+    {20, "libfunction", "libraryfunction", library_function_statement},
     {21, "select", "u8 ',' expr", select_case},
     {22, "case", "caseitems ',' jump", case_items},
     {23, "endselect", "", end_select},
@@ -50,7 +52,7 @@ constexpr StatementRow kGroup[] = {
     {35, "pagecopy", "expr ',' expr", console_page_copy},
     {36, "poke", "expr ',' expr", console_poke},
     {37, "playsound", "expr ',' expr", play_wav_file},
-    {38, "doevents", "", nullptr},
+    {38, "doevents", "", ui::process_pending_messages},
     {41, "messagebox", "expr ',' expr ',' expr", message_box_statement},
     {42, "removemessage", "expr ',' expr", nullptr},
     {43, "copymemory", "expr ',' expr ',' expr", copy_memory},
@@ -79,7 +81,7 @@ constexpr StatementRow kGroup[] = {
     {67, "setcursor", "expr ',' expr", nullptr},
     {68, "keymode", "u8", console_key_mode},
     {69, "sound", "expr ',' expr", sound_tone},
-    {70, "forgetlibrary", "expr", nullptr},
+    {70, "forgetlibrary", "expr", forget_library_statement},
     {71, "playresource", "u16 ',' expr", play_wav_resource},
     {72, "fillmemory", "expr ',' expr ',' expr", fill_memory},
 };

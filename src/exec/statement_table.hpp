@@ -34,8 +34,10 @@ using StatementHandler = bool (*)(Interpreter&);
 //   functions       arrayref varref variantref usercall usercallat
 //                   structurefield structureelementfield structuresize
 //                   structureelementaddress
+//   library calls   library (statement 19), libraryfunction (statement 20),
+//                   dllcall (token 17)
 // Items the tools do not implement yet (such rows are listed as raw bytes):
-// library, object, objectelement.
+// object, objectelement.
 struct StatementRow {
     uint8_t code;
     std::string_view name;

@@ -79,6 +79,7 @@ void declare_fields(Interpreter& interpreter, TStructs& structure, const double*
 {
     CodeStream& code = interpreter.code();
     structure.field_sizes.clear();
+    structure.field_kinds.clear();
     structure.array_numbers.clear();
     int32_t total = 0;
     for (uint8_t kind = code.read_u8(); kind != kListEnd; kind = code.read_u8()) {
@@ -105,6 +106,7 @@ void declare_fields(Interpreter& interpreter, TStructs& structure, const double*
         }
         const bool has_bytes = is_numeric_kind(kind) || kind == KindFixedString || (is_array_field(kind) && elements);
         structure.field_sizes.push_back(size);
+        structure.field_kinds.push_back(kind);
         structure.array_numbers.push_back(array_number);
         if (has_bytes)
             total += static_cast<int32_t>(size);

@@ -1,6 +1,7 @@
 // The kind table and the registry of kind implementations.
 #include "objects/object_model.hpp"
 #include "objects/builtin_kinds.hpp"
+#include "ui/ui_kinds.hpp"
 
 #include "values/runtime_error.hpp"
 
@@ -65,6 +66,10 @@ Registry& registry()
         enter(r, KindRect, rect_members());
         enter(r, KindNotifyIcon, notify_icon_members());
         enter(r, KindSocket, socket_members());
+        enter(r, KindForm, ui::form_kind_members());
+        enter(r, KindFont, ui::font_kind_members());
+        enter(r, KindPaintBox, ui::paint_box_kind_members());
+        enter(r, KindBitmap, ui::bitmap_kind_members());
         return r;
     }();
     return instance;

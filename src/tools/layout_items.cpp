@@ -1052,6 +1052,135 @@ void parse_varargsat(LineParser& p, CodeBuffer& c)
     parse_items(p, c);
 }
 
+// ---- library calls -----------------------------------------------------------
+
+// The library calls: two names (u16 length and bytes each), the argument count
+// byte, for the function forms the result type, then typed arguments. A count
+// of 201 to 255 (a long list of 255 - count arguments) is written `longlist`
+// before the arguments; any other count is the number of arguments written.
+// An argument is `KIND EXPR` for type codes below 30, and for object codes
+// `KIND INDEX` or `KIND param P` (index -1 and the parameter passing it on).
+constexpr uint8_t kFirstObjectArgument = 30;
+
+std::string library_name_text(Decoder& d)
+{
+    const uint16_t length = d.u16();
+    return quote_string(d.bytes(length));
+}
+
+void parse_library_name(LineParser& p, CodeBuffer& c)
+{
+    const Token& token = p.peek();
+    if (token.type != TokenType::String)
+        p.fail_expected("a quoted library or function name");
+    if (token.text.size() > 65535)
+        p.fail("a name longer than 65535 bytes");
+    c.u16(static_cast<uint16_t>(token.text.size()));
+    for (char ch : token.text)
+        c.u8(static_cast<uint8_t>(ch));
+    p.next();
+}
+
+std::string library_argument_text(Decoder& d)
+{
+    const uint8_t code = d.u8();
+    if (code < kFirstObjectArgument)
+        return kind_text(code) + " " + print_expression(d);
+    const int16_t index = d.s16();
+    if (index == -1)
+        return kind_text(code) + " param " + std::to_string(d.u8());
+    return kind_text(code) + " " + std::to_string(index);
+}
+
+void parse_library_argument(LineParser& p, CodeBuffer& c)
+{
+    const uint8_t code = parse_kind(p);
+    c.u8(code);
+    if (code < kFirstObjectArgument) {
+        parse_expression(p, c);
+        return;
+    }
+    if (p.accept("param")) {
+        c.u16(0xFFFF);
+        c.u8(static_cast<uint8_t>(p.integer(0, 255, "a parameter number")));
+        return;
+    }
+    const int64_t index = p.integer(-32768, 65535, "an object index or 'param'");
+    if (index == -1 || index == 0xFFFF)
+        p.fail("index -1 passes a parameter on: write 'param N'");
+    c.u16(static_cast<uint16_t>(index));
+}
+
+// The names, the count byte and (for the function forms) the result type are
+// in the stream before the arguments; `result` prints and parses that byte.
+enum class LibraryResult { None, Present };
+
+void print_library_call(Decoder& d, Words& w, LibraryResult result)
+{
+    const std::string library = library_name_text(d);
+    const std::string function = library_name_text(d);
+    const uint8_t count_byte = d.u8();
+    if (result == LibraryResult::Present)
+        w.add(kind_text(d.u8()));
+    w.add(library);
+    w.add(function);
+    const unsigned count = count_byte <= 200 ? count_byte : 255u - count_byte;
+    if (count_byte > 200)
+        w.add("longlist");
+    if (count == 0)
+        return;
+    std::vector<std::string> parts;
+    for (unsigned i = 0; i < count; ++i)
+        parts.push_back(library_argument_text(d));
+    w.add("(" + join(parts, ", ") + ")");
+}
+
+void parse_library_call(LineParser& p, CodeBuffer& c, LibraryResult result)
+{
+    uint8_t result_type = 0;
+    if (result == LibraryResult::Present)
+        result_type = parse_kind(p);
+    parse_library_name(p, c);
+    parse_library_name(p, c);
+    const bool long_list = p.accept("longlist");
+    CodeBuffer arguments;
+    size_t count = 0;
+    if (p.is("("))
+        count = parse_parenthesised(p, [&] { parse_library_argument(p, arguments); });
+    if (long_list && count > 54)
+        p.fail("a long list counted from 255 holds at most 54 arguments");
+    if (!long_list && count > 200)
+        p.fail("more than 200 arguments");
+    c.u8(static_cast<uint8_t>(long_list ? 255 - count : count));
+    if (result == LibraryResult::Present)
+        c.u8(result_type);
+    c.append(arguments);
+}
+
+void print_library(Decoder& d, Words& w) { print_library_call(d, w, LibraryResult::None); }
+void parse_library(LineParser& p, CodeBuffer& c) { parse_library_call(p, c, LibraryResult::None); }
+void print_libraryfunction(Decoder& d, Words& w) { print_library_call(d, w, LibraryResult::Present); }
+void parse_libraryfunction(LineParser& p, CodeBuffer& c) { parse_library_call(p, c, LibraryResult::Present); }
+
+// The expression form starts with the push kind; kinds 1 and above 7 end the
+// operand there.
+bool pushes_library_result(uint8_t kind) { return kind != 1 && kind <= 7; }
+
+void print_dllcall(Decoder& d, Words& w)
+{
+    const uint8_t push_kind = d.u8();
+    w.add(kind_text(push_kind));
+    if (pushes_library_result(push_kind))
+        print_library_call(d, w, LibraryResult::Present);
+}
+void parse_dllcall(LineParser& p, CodeBuffer& c)
+{
+    const uint8_t push_kind = parse_kind(p);
+    c.u8(push_kind);
+    if (pushes_library_result(push_kind))
+        parse_library_call(p, c, LibraryResult::Present);
+}
+
 // ---- arrays ------------------------------------------------------------------
 
 // Array initialiser: u8 kind, u16 array number, then for kinds below 8 items
@@ -1780,6 +1909,29 @@ void print_objrefplain(Decoder& d, Words& w)
 }
 void parse_objrefplain(LineParser& p, CodeBuffer& c) { parse_reference(p, c, KindOrder::KindFirst, false); }
 
+// The picture of a window region: marker 18 and a resource number, written
+// resource(N); any other marker and a file name expression.
+constexpr uint8_t kPictureResource = 18;
+void print_picture(Decoder& d, Words& w)
+{
+    const uint8_t marker = d.u8();
+    if (marker == kPictureResource) {
+        w.add("resource(" + std::to_string(d.u8()) + ")");
+        return;
+    }
+    w.add(marker_text(marker) + print_expression(d));
+}
+void parse_picture(LineParser& p, CodeBuffer& c)
+{
+    if (const auto resource = p.modifier("resource", 0, 255)) {
+        c.u8(kPictureResource);
+        c.u8(static_cast<uint8_t>(*resource));
+        return;
+    }
+    c.u8(parse_marker(p, {kPictureResource}));
+    parse_expression(p, c);
+}
+
 // OL: kind-first references until the kind byte 11, written (A, B, ...).
 void print_objlist(Decoder& d, Words& w)
 {
@@ -2290,6 +2442,9 @@ constexpr LayoutItem kItems[] = {
     {"structureelementfield", print_structureelementfield, parse_structureelementfield},
     {"structuresize", print_structuresize, parse_structuresize},
     {"structureelementaddress", print_structureelementaddress, parse_structureelementaddress},
+    {"library", print_library, parse_library},
+    {"libraryfunction", print_libraryfunction, parse_libraryfunction},
+    {"dllcall", print_dllcall, parse_dllcall},
     {"object", print_object, parse_object},
     {"objectelement", print_objectelement, parse_objectelement},
     {"objectread", print_objectread, parse_objectread},
@@ -2299,6 +2454,7 @@ constexpr LayoutItem kItems[] = {
     {"objrefk", print_objrefk, parse_objrefk},
     {"objrefplain", print_objrefplain, parse_objrefplain},
     {"objlist", print_objlist, parse_objlist},
+    {"picture", print_picture, parse_picture},
     {"arrayelement", print_arrayelement, parse_arrayelement},
     {"fieldblock", print_fieldblock, parse_fieldblock},
 };

@@ -1,5 +1,6 @@
 // The dialog entry points and the headless presenter.
 #include "ui/dialogs.hpp"
+#include "ui/window_dialogs.hpp"
 
 #include <array>
 #include <cctype>
@@ -142,6 +143,12 @@ int HeadlessDialogPresenter::show(const DialogRequest& request)
 
 Dialogs::Dialogs()
 {
+    // With a display the dialogs are real windows; the answers setting is for
+    // runs without one.
+    if (ui::display_available()) {
+        m_presenter = std::make_unique<ui::WindowDialogPresenter>();
+        return;
+    }
     const char* answers = std::getenv("BASALT_DIALOG_ANSWERS");
     m_presenter = std::make_unique<HeadlessDialogPresenter>(answers ? answers : "", stderr);
 }

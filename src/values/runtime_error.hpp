@@ -16,6 +16,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An error that ends the program wherever it happens, even inside an event
+// handler or a native callback whose guards discard ordinary run-time errors:
+// a crash inside a native function leaves nothing sound to go on with.
+class FatalError : public RuntimeError {
+public:
+    using RuntimeError::RuntimeError;
+};
+
 // The program image itself is malformed: a truncated chunk, a read or a jump
 // outside the payload. Reported like a run-time error but with exit code 2,
 // because the file, not the program's logic, is at fault.

@@ -170,6 +170,23 @@ def case_busy(basalt, work):
         pane.close()
 
 
+def case_line_input(basalt, work):
+    """A line read while the screen is taken is echoed and edited by the
+    terminal where the cursor is; raw keys work again after it."""
+    pane = Pane(basalt, "line_input.bas", work)
+    try:
+        pane.wait_for("Name?")
+        pane.keys("Bobx", "BSpace", "Enter")
+        pane.wait_for("Hello, Bob!")
+        pane.keys("q")
+        assert pane.status() == 0
+        lines = pane.capture().split("\n")
+        assert lines[4] == "    Name? Bob" and lines[6] == "    Hello, Bob!", lines[:10]
+        pane.settings_kept()
+    finally:
+        pane.close()
+
+
 def case_small_terminal(basalt, work):
     """A terminal smaller than the screen shows its top-left part; at the end
     a line feed below it makes room for what comes next."""

@@ -146,9 +146,18 @@ TEST(Mixer, WaitEndsWhenTheOutputHasPlayedTheSound)
         for (int i = 0; i < 20; ++i)
             mixer.mix(block);
     });
-    mixer.wait_until_stopped(Voice::Sound, generation);
+    EXPECT_TRUE(mixer.wait_until_stopped(Voice::Sound, generation, std::chrono::seconds(60)));
     EXPECT_FALSE(mixer.playing(Voice::Sound));
     output.join();
+}
+
+TEST(Mixer, WaitGivesUpWhenNothingTakesFrames)
+{
+    Frames sound(2 * 4410, 1000);
+    Mixer mixer;
+    mixer.start_frames(Voice::Sound, sound, false);
+    EXPECT_FALSE(mixer.wait_until_stopped(Voice::Sound, mixer.generation(Voice::Sound), std::chrono::milliseconds(20)));
+    EXPECT_FALSE(mixer.playing(Voice::Sound));
 }
 
 void put_u16(Bytes& b, uint16_t v) { b.insert(b.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); }

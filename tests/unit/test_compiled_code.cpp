@@ -31,12 +31,24 @@ public:
     explicit ProgramMaker(uint32_t seed) : m_random(seed) {}
 
     // A function F(x AS DOUBLE, n AS LONG) = x * 2 + n at position 1 (its
-    // chunk's length field), then the main statements.
-    static constexpr size_t kMainStart = 22;
+    // chunk's length field); a subroutine G(a() AS DOUBLE, n AS LONG) of
+    // random statements on its arguments at position 23; then the main
+    // statements, from main_start().
+    static constexpr size_t kSubroutineG = 23;
 
     Bytes program()
     {
         Bytes code = {10, 21, 0, 0, 0, 14, 12, 7, 0, 2, 1, 2, 56, 12, 5, 1, 54, 11, 11, 11, 11, 11};
+        code.insert(code.end(), {10, 0, 0, 0, 0});
+        m_in_subroutine = true;
+        const int body = pick(1, 3);
+        for (int i = 0; i < body; ++i)
+            subroutine_statement(code);
+        m_in_subroutine = false;
+        code.push_back(11);
+        const uint32_t length = static_cast<uint32_t>(code.size() - kSubroutineG);
+        std::memcpy(code.data() + kSubroutineG, &length, 4);
+        m_main_start = code.size();
         const int statements = pick(1, 6);
         for (int i = 0; i < statements; ++i)
             statement(code);
@@ -44,6 +56,8 @@ public:
         code.push_back(34);
         return code;
     }
+
+    size_t main_start() const { return m_main_start; }
 
 private:
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
@@ -54,9 +68,40 @@ private:
         code.push_back(static_cast<uint8_t>(value >> 8));
     }
 
+    // Statements of G: assignments to its by-value and by-reference
+    // arguments, and conditional jumps.
+    void subroutine_statement(Bytes& code)
+    {
+        switch (pick(0, 2)) {
+        case 0: // letarg p.long.1 = expr
+            code.insert(code.end(), {12, 5, 1});
+            expression(code, 0);
+            break;
+        case 1: // letarg p.20.0(expr) = expr
+            code.insert(code.end(), {12, 20, 0, 1});
+            expression(code, 1);
+            expression(code, 0);
+            break;
+        default: // ifnot expr goto +0
+            code.insert(code.end(), {0, 4});
+            expression(code, 0);
+            code.insert(code.end(), {0, 0, 0, 0});
+            break;
+        }
+    }
+
     void statement(Bytes& code)
     {
-        switch (pick(0, 3)) {
+        switch (pick(0, 4)) {
+        case 4: { // call G (ref 20 0, long expr)
+            code.insert(code.end(), {0, 3, 2});
+            const uint32_t address = kSubroutineG;
+            const uint8_t* raw = reinterpret_cast<const uint8_t*>(&address);
+            code.insert(code.end(), raw, raw + 4);
+            code.insert(code.end(), {20, 0, 0, 5});
+            expression(code, 0);
+            break;
+        }
         case 3: { // let g.string.N = g.string.M + PIECE, mostly with M = N
             const int target = pick(0, 4); // 4 was never declared
             code.push_back(1);
@@ -95,6 +140,15 @@ private:
 
     void operand(Bytes& code, int depth)
     {
+        if (m_in_subroutine && pick(0, 3) == 0) {
+            if (depth > 2 || pick(0, 1) == 0) { // p.long.1
+                code.insert(code.end(), {12, 5, 1});
+            } else { // p.20.0(expr)
+                code.insert(code.end(), {12, 20, 0, 1});
+                expression(code, depth + 1);
+            }
+            return;
+        }
         switch (depth > 2 ? pick(0, 1) : pick(0, 4)) {
         case 0: { // literal of any numeric type
             const int type = pick(1, 7);
@@ -150,11 +204,14 @@ private:
     }
 
     std::mt19937 m_random;
+    bool m_in_subroutine = false;
+    size_t m_main_start = 0;
 };
 
-Outcome run(const Bytes& code, bool compile)
+Outcome run(const Bytes& code, size_t main_start, bool compile)
 {
     RuntimeState state;
+    state.store_limit = 4096;
     state.code = CodeStream(code);
     for (int kind = 1; kind <= 7; ++kind)
         state.number_vars[static_cast<size_t>(kind)].resize(4 * 8);
@@ -167,7 +224,7 @@ Outcome run(const Bytes& code, bool compile)
     Outcome outcome;
     // Run twice: the first run compiles, the second runs the compiled form.
     for (int round = 0; round < 2; ++round) {
-        state.code.seek(ProgramMaker::kMainStart);
+        state.code.seek(main_start);
         try {
             interpreter.run();
         } catch (const std::exception& error) {
@@ -190,9 +247,10 @@ Outcome run(const Bytes& code, bool compile)
 TEST(CompiledCode, BehavesLikeTheGeneralPath)
 {
     for (uint32_t seed = 1; seed <= 4000; ++seed) {
-        const Bytes code = ProgramMaker(seed).program();
-        const Outcome general = run(code, false);
-        const Outcome compiled = run(code, true);
+        ProgramMaker maker(seed);
+        const Bytes code = maker.program();
+        const Outcome general = run(code, maker.main_start(), false);
+        const Outcome compiled = run(code, maker.main_start(), true);
         ASSERT_EQ(compiled.error, general.error) << "seed " << seed;
         ASSERT_TRUE(compiled == general) << "seed " << seed;
     }

@@ -1,0 +1,233 @@
+#include "ui/event_bridge.hpp"
+
+#include "exec/interpreter.hpp"
+#include "values/runtime_error.hpp"
+
+#include <cstdio>
+#include <cmath>
+#include <exception>
+
+namespace basalt::ui {
+
+void enter_handler(Interpreter& interpreter, uint32_t position)
+{
+    RuntimeState& state = interpreter.state();
+    CodeStream& code = interpreter.code();
+    const size_t resume = code.position();
+    if (static_cast<uint64_t>(position) + 4 > code.size()) [[unlikely]]
+        throw RuntimeError("event handler at code address " + std::to_string(position) + " outside the program");
+    state.return_stack.push_back(static_cast<uint32_t>(resume));
+    state.enter_call_level();
+    code.seek(position + 4);
+    interpreter.run();
+    code.seek(resume);
+}
+
+void EventBridge::number_argument(int i, double value)
+{
+    RuntimeState& state = m_interpreter.state();
+    const size_t at = static_cast<size_t>(state.call_depth) * kArgumentSlots + static_cast<size_t>(i);
+    if (state.param_values.size() <= at)
+        state.param_values.resize(at + 1);
+    // Arguments travel through LastNumber, which handlers may rely on.
+    state.last_number = value;
+    state.param_values[at] = state.last_number;
+}
+
+void EventBridge::object_argument(int i, ObjectRef object)
+{
+    RuntimeState& state = m_interpreter.state();
+    const size_t at = static_cast<size_t>(state.call_depth) * kArgumentSlots + static_cast<size_t>(i);
+    if (state.param_kinds.size() <= at)
+        state.param_kinds.resize(at + 1);
+    state.param_kinds[at] = ParamRef{object.kind, static_cast<uint16_t>(object.index)};
+}
+
+void EventBridge::run_guarded(const uint32_t* slot)
+{
+    if (m_state.pending_exit)
+        return;
+    RuntimeState& state = m_interpreter.state();
+    CodeStream& code = m_interpreter.code();
+    const size_t position = code.position();
+    const int32_t depth = state.call_depth;
+    const size_t returns = state.return_stack.size();
+    try {
+        enter_handler(m_interpreter, *slot);
+    } catch (const ProgramExit& exit) {
+        // Ending the program is no error. It must not travel through Qt's
+        // event dispatch: it is kept, no further handler runs, and the
+        // statement that dispatched the messages ends the program.
+        m_state.pending_exit = exit.code;
+        code.seek(position);
+        state.call_depth = depth;
+        state.return_stack.resize(returns);
+    } catch (const std::exception& error) {
+        code.seek(position);
+        state.call_depth = depth;
+        state.return_stack.resize(returns);
+        if (state.trace)
+            std::fprintf(stderr, "event handler error discarded: %s\n", error.what());
+    } catch (...) {
+        code.seek(position);
+        state.call_depth = depth;
+        state.return_stack.resize(returns);
+    }
+}
+
+uint32_t* EventBridge::slot_of(ObjectRef sender, FormSlot form_slot, int paint_box_slot)
+{
+    if (sender.kind == kForm)
+        return m_slots.form_slot(sender.index, form_slot);
+    if (sender.kind == kPaintBox && paint_box_slot >= 0)
+        return m_slots.paint_box_slot(sender.index, paint_box_slot);
+    return nullptr;
+}
+
+void EventBridge::click(ObjectRef sender)
+{
+    uint32_t* slot = slot_of(sender, SlotClick, BoxClick);
+    if (!slot || *slot == 0)
+        return;
+    object_argument(0, sender);
+    run_guarded(slot);
+}
+
+void EventBridge::resize(ObjectRef sender)
+{
+    uint32_t* slot = slot_of(sender, SlotResize, -1);
+    if (!slot || *slot == 0) {
+        m_state.form_closed = 0;
+        return;
+    }
+    if (m_state.form_closed != 0) {
+        m_state.form_closed = 0;
+        return;
+    }
+    m_state.mouse_busy = 1;
+    object_argument(0, sender);
+    run_guarded(slot);
+    m_state.mouse_busy = 0;
+    m_state.form_closed = 0;
+}
+
+int EventBridge::close(ObjectRef sender, int action)
+{
+    uint32_t* slot = slot_of(sender, SlotClose, -1);
+    if (!slot || *slot == 0) {
+        m_state.form_closed = 1;
+        return action;
+    }
+    RuntimeState& state = m_interpreter.state();
+    const size_t at = static_cast<size_t>(state.call_depth) * kArgumentSlots;
+    number_argument(0, static_cast<int8_t>(action));
+    object_argument(1, sender);
+    run_guarded(slot);
+    // The handler may change its parameter 0: that is the action.
+    const double value = state.param_values.size() > at ? state.param_values[at] : 0;
+    const int32_t chosen = std::isfinite(value) && std::abs(value) < 2147483648.0 ? static_cast<int32_t>(value) : 0;
+    if (chosen == 2)
+        m_state.form_closed = 1;
+    return static_cast<int8_t>(chosen & 0xFF);
+}
+
+void EventBridge::mouse_down(ObjectRef sender, int button, int shift, int x, int y)
+{
+    if (m_state.mouse_busy != 0)
+        return;
+    uint32_t* slot = slot_of(sender, SlotMouseDown, BoxMouseDown);
+    if (!slot || *slot == 0)
+        return;
+    number_argument(0, button);
+    number_argument(1, x);
+    number_argument(2, y);
+    number_argument(3, shift);
+    object_argument(4, sender);
+    run_guarded(slot);
+}
+
+void EventBridge::mouse_move(ObjectRef sender, int shift, int x, int y)
+{
+    m_state.last_mouse_x = x;
+    m_state.last_mouse_y = y;
+    if (m_state.mouse_busy != 0)
+        return;
+    uint32_t* slot = slot_of(sender, SlotMouseMove, BoxMouseMove);
+    if (!slot || *slot == 0)
+        return;
+    m_state.mouse_busy = 1;
+    number_argument(0, x);
+    number_argument(1, y);
+    number_argument(2, shift);
+    object_argument(3, sender);
+    run_guarded(slot);
+    m_state.mouse_busy = 0;
+}
+
+void EventBridge::mouse_up(ObjectRef sender, int button, int shift, int x, int y)
+{
+    uint32_t* slot = slot_of(sender, SlotMouseUp, BoxMouseUp);
+    if (!slot || *slot == 0)
+        return;
+    m_state.last_mouse_x = x;
+    m_state.last_mouse_y = y;
+    number_argument(0, button);
+    number_argument(1, x);
+    number_argument(2, y);
+    number_argument(3, shift);
+    object_argument(4, sender);
+    run_guarded(slot);
+}
+
+void EventBridge::key_press(ObjectRef sender, int character)
+{
+    uint32_t* slot = slot_of(sender, SlotKeyPress, -1);
+    if (!slot || *slot == 0)
+        return;
+    number_argument(0, character & 0xFF);
+    object_argument(1, sender);
+    run_guarded(slot);
+}
+
+void EventBridge::key_down(ObjectRef sender, int key, int shift)
+{
+    // The two numbers are written before any handler is looked for.
+    number_argument(0, key & 0xFFFF);
+    number_argument(1, shift);
+    uint32_t* slot = slot_of(sender, SlotKeyDown, -1);
+    if (!slot || *slot == 0)
+        return;
+    object_argument(2, sender);
+    run_guarded(slot);
+}
+
+void EventBridge::key_up(ObjectRef sender, int key, int shift)
+{
+    number_argument(0, key & 0xFFFF);
+    number_argument(1, shift);
+    uint32_t* slot = slot_of(sender, SlotKeyUp, -1);
+    if (!slot || *slot == 0)
+        return;
+    object_argument(2, sender);
+    run_guarded(slot);
+}
+
+void EventBridge::show(ObjectRef sender)
+{
+    uint32_t* slot = slot_of(sender, SlotShow, -1);
+    if (!slot || *slot == 0)
+        return;
+    object_argument(0, sender);
+    run_guarded(slot);
+}
+
+void EventBridge::paint(ObjectRef sender)
+{
+    uint32_t* slot = slot_of(sender, SlotPaint, BoxPaint);
+    if (!slot || *slot == 0)
+        return;
+    object_argument(0, sender);
+    run_guarded(slot);
+}
+
+}
