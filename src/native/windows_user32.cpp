@@ -4,6 +4,7 @@
 
 #include "events/handler_entry.hpp"
 #include "ui/dialogs.hpp"
+#include "ui/ui_state.hpp"
 
 namespace basalt::windows {
 
@@ -19,9 +20,13 @@ Word MessageBoxA(Word, const char* text, const char* caption, Word style)
 
 Word GetSystemMetrics(Word index)
 {
+    // The screen's size comes from the windowing layer (started on first use).
+    Interpreter* interpreter = active_interpreter();
+    if (interpreter && (index == 0 || index == 16))
+        return ui::backend(*interpreter).screen_width();
+    if (interpreter && (index == 1 || index == 17))
+        return ui::backend(*interpreter).screen_height() - (index == 17 ? 23 : 0);
     switch (index) {
-    case 0: return 1024; // SM_CXSCREEN
-    case 1: return 768;  // SM_CYSCREEN
     case 2: return 17;   // SM_CXVSCROLL
     case 3: return 17;   // SM_CYHSCROLL
     case 4: return 23;   // SM_CYCAPTION
@@ -34,14 +39,12 @@ Word GetSystemMetrics(Word index)
     case 13:             // SM_CXCURSOR
     case 14: return 32;  // SM_CYCURSOR
     case 15: return 20;  // SM_CYMENU
-    case 16: return 1024; // SM_CXFULLSCREEN
-    case 17: return 745;  // SM_CYFULLSCREEN
     case 19: return 1;   // SM_MOUSEPRESENT
     case 43: return 3;   // SM_CMOUSEBUTTONS
     case 49:             // SM_CXSMICON
     case 50: return 16;  // SM_CYSMICON
     case 80: return 1;   // SM_CMONITORS
-    default: return 0;   // metrics this system does not have read as 0, as there
+    default: return 0;   // an index without a metric gives 0
     }
 }
 

@@ -158,6 +158,9 @@ void declare_object_array(Interpreter& interpreter, const Dimensions& dims, uint
     descriptor->span = dims.span;
     table.arrays[static_cast<size_t>(number)] = std::move(descriptor);
     const size_t elements = static_cast<size_t>(dims.total) + 1;
+    if (table.list.size() + elements > interpreter.state().store_limit) [[unlikely]]
+        throw RuntimeError("too many " + std::string(row->name) + " objects: " +
+                           std::to_string(table.list.size() + elements));
     for (size_t i = 0; i < elements; ++i)
         append_instance(interpreter, table, members);
 }

@@ -37,8 +37,15 @@ SocketRecord& record_of(MemberCall& call)
 SocketState& sockets(MemberCall& call) { return call.interpreter.state().subsystem<SocketState>(); }
 std::vector<uint8_t>& scratch(MemberCall& call) { return object_tables(call.interpreter.state()).scratch; }
 
-// A handle operand: numbers beyond the descriptor range name no socket.
-int handle_value(int64_t value) { return value < 0 || value > INT_MAX ? -1 : static_cast<int>(value); }
+// A handle operand: numbers beyond the descriptor range name no socket, and a
+// sandboxed run (fuzzing) reaches only the sockets it opened, which are none.
+int handle_of(MemberCall& call, int64_t value)
+{
+    if (value < 0 || value > INT_MAX)
+        return -1;
+    const int fd = static_cast<int>(value);
+    return call.interpreter.state().sandboxed && !sockets(call).owns(fd) ? -1 : fd;
+}
 
 enum class Form : uint8_t { Read, Statement };
 
@@ -46,6 +53,8 @@ int server_open(MemberCall& call, int32_t port, Form form)
 {
     SocketRecord& record = record_of(call);
     const int family = form == Form::Read ? record.family : AF_INET;
+    if (call.interpreter.state().sandboxed)
+        return -1;
     const int fd = sockets(call).open(family, record.type, record.protocol);
     if (fd < 0)
         return -1;
@@ -89,6 +98,8 @@ int connect_to(MemberCall& call, const std::string& host, int32_t port, Form for
     sockaddr_in address{};
     address.sin_family = static_cast<sa_family_t>(family);
     address.sin_port = htons(static_cast<uint16_t>(port));
+    if (call.interpreter.state().sandboxed)
+        return -1;
     address.sin_addr.s_addr = resolve_host(host);
     const int fd = sockets(call).open(family, record.type, record.protocol);
     if (fd < 0)
@@ -224,7 +235,7 @@ void server_open_statement(MemberCall& call) { server_open(call, operand_n(call)
 void close_statement(MemberCall& call)
 {
     operand_b(call);
-    const int fd = handle_value(operand_n(call));
+    const int fd = handle_of(call, operand_n(call));
     operand_b(call);
     // Descriptors this program did not open as sockets are left alone.
     sockets(call).close(fd);
@@ -244,11 +255,11 @@ void set_notify_form(MemberCall& call)
     record_of(call).notify_form = form.index;
 }
 
-void accept_statement(MemberCall& call) { accept_on(call, handle_value(operand_n(call))); }
+void accept_statement(MemberCall& call) { accept_on(call, handle_of(call, operand_n(call))); }
 
 void read_statement(MemberCall& call)
 {
-    const int fd = handle_value(operand_n(call));
+    const int fd = handle_of(call, operand_n(call));
     const int32_t count = operand_n(call);
     record_of(call).last_count = static_cast<int32_t>(read_into_scratch(call, fd, count, 0));
 }
@@ -256,7 +267,7 @@ void read_statement(MemberCall& call)
 void send_bytes(MemberCall& call)
 {
     operand_b(call);
-    const int fd = handle_value(operand_n(call));
+    const int fd = handle_of(call, operand_n(call));
     operand_b(call);
     const std::string text = operand_s(call);
     operand_b(call);
@@ -275,14 +286,14 @@ void connect_statement(MemberCall& call)
 
 void read_line_statement(MemberCall& call)
 {
-    const int fd = handle_value(operand_n(call));
+    const int fd = handle_of(call, operand_n(call));
     std::string line;
     read_line(call, fd, line);
 }
 
 void send_line_statement(MemberCall& call)
 {
-    const int fd = handle_value(operand_n(call));
+    const int fd = handle_of(call, operand_n(call));
     std::string text = operand_s(call);
     text += '\n';
     send_all(fd, text.data(), text.size());
@@ -290,7 +301,7 @@ void send_line_statement(MemberCall& call)
 
 void peek_statement(MemberCall& call)
 {
-    const int fd = handle_value(operand_n(call));
+    const int fd = handle_of(call, operand_n(call));
     const int32_t count = operand_n(call);
     read_into_scratch(call, fd, count, MSG_PEEK);
 }
@@ -303,7 +314,7 @@ void ignore_two(MemberCall& call)
 
 void send_byte(MemberCall& call)
 {
-    const int fd = handle_value(operand_n(call));
+    const int fd = handle_of(call, operand_n(call));
     const char byte = static_cast<char>(operand_n(call));
     record_of(call).last_count = send_all(fd, &byte, 1);
 }
@@ -327,27 +338,27 @@ void read_user_value(MemberCall& call, EvalStacks& stacks) { stacks.push_number(
 
 void read_ready2(MemberCall& call, EvalStacks& stacks)
 {
-    const int a = handle_value(operand_rounded(call));
-    const int b = handle_value(operand_rounded(call));
+    const int a = handle_of(call, operand_rounded(call));
+    const int b = handle_of(call, operand_rounded(call));
     const int fds[2] = {a, b};
     stacks.push_number(ready_count(fds, a == b ? 1 : 2));
 }
 
 void read_ready(MemberCall& call, EvalStacks& stacks)
 {
-    const int fd = handle_value(operand_rounded(call));
+    const int fd = handle_of(call, operand_rounded(call));
     stacks.push_number(ready_count(&fd, 1));
 }
 
 void read_accept(MemberCall& call, EvalStacks& stacks)
 {
-    const int fd = handle_value(operand_n(call));
+    const int fd = handle_of(call, operand_n(call));
     stacks.push_number(accept_on(call, fd));
 }
 
 void read_read(MemberCall& call, EvalStacks& stacks)
 {
-    const int fd = handle_value(operand_rounded(call));
+    const int fd = handle_of(call, operand_rounded(call));
     const int32_t count = operand_rounded(call);
     const ssize_t n = read_into_scratch(call, fd, count, 0);
     record_of(call).last_count = static_cast<int32_t>(n);
@@ -365,13 +376,13 @@ void read_connect(MemberCall& call, EvalStacks& stacks)
 
 void read_read_line(MemberCall& call, EvalStacks& stacks)
 {
-    const int fd = handle_value(operand_rounded(call));
+    const int fd = handle_of(call, operand_rounded(call));
     read_line(call, fd, stacks.push_string_slot());
 }
 
 void read_send_line(MemberCall& call, EvalStacks& stacks)
 {
-    const int fd = handle_value(operand_rounded(call));
+    const int fd = handle_of(call, operand_rounded(call));
     std::string text = operand_s(call);
     text += '\n';
     stacks.push_number(send_all(fd, text.data(), text.size()));
@@ -400,7 +411,7 @@ void read_host_name(MemberCall&, EvalStacks& stacks)
 
 void read_peer_address(MemberCall& call, EvalStacks& stacks)
 {
-    const int fd = handle_value(operand_rounded(call));
+    const int fd = handle_of(call, operand_rounded(call));
     sockaddr_in address{};
     socklen_t length = sizeof address;
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
@@ -415,7 +426,7 @@ void read_host_address(MemberCall&, EvalStacks& stacks)
 
 void read_peek(MemberCall& call, EvalStacks& stacks)
 {
-    const int fd = handle_value(operand_rounded(call));
+    const int fd = handle_of(call, operand_rounded(call));
     const int32_t count = operand_rounded(call);
     const ssize_t n = read_into_scratch(call, fd, count, MSG_PEEK);
     const auto& buffer = scratch(call);
@@ -425,7 +436,7 @@ void read_peek(MemberCall& call, EvalStacks& stacks)
 
 void read_byte(MemberCall& call, EvalStacks& stacks)
 {
-    const int fd = handle_value(operand_n(call));
+    const int fd = handle_of(call, operand_n(call));
     auto& buffer = scratch(call);
     const ssize_t n = receive(fd, buffer.data(), 1, 0);
     record_of(call).last_count = static_cast<int32_t>(n);

@@ -30,6 +30,8 @@ void open_file(MemberCall& call)
     const std::string path = operand_s(call);
     const uint32_t mode = static_cast<uint32_t>(operand_n(call)) & 0xFFFF;
     auto& slot = record_slot(call.interpreter.state(), KindFileStream, call.index);
+    if (call.interpreter.state().sandboxed)
+        return; // a sandboxed run (fuzzing) opens no files
     // The previous stream of the entry is closed first, so that reopening the
     // same file sees what it wrote.
     slot.reset();
@@ -180,6 +182,10 @@ void open_file_read(MemberCall& call, EvalStacks& stacks)
     const std::string path = operand_s(call);
     const uint32_t mode = static_cast<uint32_t>(operand_rounded(call)) & 0xFFFF;
     auto& slot = record_slot(call.interpreter.state(), KindFileStream, call.index);
+    if (call.interpreter.state().sandboxed) {
+        stacks.push_number(0);
+        return;
+    }
     try {
         slot.reset();
         auto object = std::make_unique<FileStreamObject>(path, mode | kShareDenyNone);
@@ -220,6 +226,8 @@ void read_str(MemberCall& call, EvalStacks& stacks)
 {
     const int32_t count = operand_rounded(call);
     Stream& stream = stream_of(call);
+    if (static_cast<uint64_t>(std::max(count, 0)) > call.interpreter.state().store_limit) [[unlikely]]
+        throw RuntimeError("ReadStr of " + std::to_string(count) + " bytes is larger than the most allowed");
     std::string& text = stacks.push_string_slot();
     text.assign(static_cast<size_t>(std::max(count, 0)), ' ');
     stream.read(text.data(), text.size());
@@ -366,9 +374,9 @@ constexpr ReadMember kMemoryReads[] = {
     {17, "Memory", "", memory_address},
 };
 
-std::unique_ptr<ObjectInstance> create_memory_stream(Interpreter&, int32_t)
+std::unique_ptr<ObjectInstance> create_memory_stream(Interpreter& interpreter, int32_t)
 {
-    return std::make_unique<MemoryStreamObject>();
+    return std::make_unique<MemoryStreamObject>(interpreter.state().store_limit);
 }
 
 }

@@ -38,10 +38,18 @@ size_t MemoryStream::read(void* out, size_t n)
     return count;
 }
 
+void MemoryStream::check_size(uint64_t size) const
+{
+    if (size > m_limit) [[unlikely]]
+        throw RuntimeError("a memory stream of " + std::to_string(size) + " bytes is larger than the most allowed (" +
+                           std::to_string(m_limit) + ")");
+}
+
 void MemoryStream::write(const void* in, size_t n)
 {
     if (n == 0)
         return;
+    check_size(static_cast<uint64_t>(m_position) + n);
     const size_t end = static_cast<size_t>(m_position) + n;
     if (end > m_bytes.size())
         m_bytes.resize(end);
@@ -53,6 +61,7 @@ void MemoryStream::set_size(int64_t size)
 {
     if (size < 0) [[unlikely]]
         throw RuntimeError("stream size " + std::to_string(size) + " is negative");
+    check_size(static_cast<uint64_t>(size));
     m_bytes.resize(static_cast<size_t>(size));
     if (m_position > size)
         m_position = size;

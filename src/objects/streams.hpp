@@ -37,6 +37,10 @@ protected:
 
 class MemoryStream : public Stream {
 public:
+    // A memory stream grows to at most `limit` bytes; beyond is a run-time
+    // error rather than an exhausted memory.
+    explicit MemoryStream(uint64_t limit = 0x7FFFFFFF) : m_limit(limit) {}
+
     size_t read(void* out, size_t n) override;
     void write(const void* in, size_t n) override;
     using Stream::write;
@@ -46,7 +50,10 @@ public:
     uint8_t* data() { return m_bytes.data(); }
 
 private:
+    void check_size(uint64_t size) const;
+
     std::vector<uint8_t> m_bytes;
+    uint64_t m_limit;
 };
 
 // Open modes of file streams: the access in the low two bits, sharing flags
@@ -86,7 +93,7 @@ private:
 
 // The objects of kinds 47 and 46.
 struct MemoryStreamObject : ObjectInstance {
-    MemoryStreamObject() : ObjectInstance(KindMemoryStream) {}
+    explicit MemoryStreamObject(uint64_t limit) : ObjectInstance(KindMemoryStream), stream(limit) {}
     MemoryStream stream;
 };
 

@@ -123,7 +123,8 @@ void load_file(MemberCall& call)
     const std::string path = operand_s(call);
     operand_b(call);
     StringList& list = list_of(call);
-    list.set_text(read_whole_file(path));
+    if (!call.interpreter.state().sandboxed)
+        list.set_text(read_whole_file(path));
 }
 
 void load_stream(MemberCall& call)
@@ -139,6 +140,8 @@ void save_file(MemberCall& call)
     const std::string path = operand_s(call);
     operand_b(call);
     const std::string text = list_of(call).text();
+    if (call.interpreter.state().sandboxed)
+        return;
     FileStream file(path, kModeCreate);
     file.write(text);
     file.flush();

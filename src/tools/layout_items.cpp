@@ -1671,6 +1671,9 @@ uint16_t object_number(LineParser& p, int64_t number)
     return static_cast<uint16_t>(number);
 }
 
+// Layouts of one list item that writes its own parentheses.
+bool is_list_layout(std::string_view layout) { return layout == "items" || layout == "objlist"; }
+
 // The member part: .NAME(OPERANDS) or .member(N).
 template <typename Row>
 std::string member_text(Decoder& d, std::span<const Row> rows, uint8_t number)
@@ -1681,7 +1684,9 @@ std::string member_text(Decoder& d, std::span<const Row> rows, uint8_t number)
         Words words;
         print_layout(d, row.layout, words);
         std::string text = "." + std::string(row.name);
-        if (!words.text().empty())
+        if (is_list_layout(row.layout))
+            text += words.text();
+        else if (!words.text().empty())
             text += "(" + words.text() + ")";
         return text;
     }
@@ -1707,7 +1712,9 @@ void parse_member(LineParser& p, CodeBuffer& c, uint8_t kind, std::string_view n
         if (!equals_ignoring_case(row.name, name))
             continue;
         c.u8(row.number);
-        if (p.accept("(")) {
+        if (is_list_layout(row.layout)) {
+            parse_layout(p, row.layout, c);
+        } else if (p.accept("(")) {
             parse_layout(p, row.layout, c);
             p.expect(")");
         } else {

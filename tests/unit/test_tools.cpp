@@ -1,5 +1,6 @@
 // The assembler and the disassembler: byte-exact encodings of the language,
 // its errors, and the round trips that keep listings and payloads identical.
+#include "objects/object_model.hpp"
 #include "tools/assembler.hpp"
 #include "tools/disassembler.hpp"
 
@@ -697,4 +698,63 @@ TEST(ToolsFuzz, DeeplyNestedExpressionsRoundTrip)
         expect_round_trip(with_header(main));
 }
 
+}
+
+// ---- objects -------------------------------------------------------------------
+
+namespace {
+
+void no_statement(basalt::MemberCall&) {}
+
+// A kind of this test only (code 200 has no row, so it is written kind200),
+// with the operand items that the kinds of this folder do not use.
+constexpr basalt::StatementMember kTestMembers[] = {
+    {1, "Items", "objlist", no_statement},
+    {2, "Handler", "addr", no_statement},
+    {3, "Styles", "items", no_statement},
+};
+
+}
+
+TEST(ToolsObjects, EncodingsListAsWritten)
+{
+    basalt::register_kind_members(200, basalt::KindMembers{kTestMembers, {}, nullptr});
+    const std::vector<Encoding> cases = {
+        {"object stringlist.1.Add(\"x\")", {8, 74, 1, 0, 4, 0, 2, 0, 1, 0, 'x', 11, 0}},
+        {"object stringlist.1.Add(marker(4) \"x\" marker(11))", {8, 74, 1, 0, 4, 4, 2, 0, 1, 0, 'x', 11, 11}},
+        {"object stringlist.1.member(99)", {8, 74, 1, 0, 99}},
+        {"objectelement stringlist.a2(1).Clear", {29, 74, 2, 0, 1, 2, 1, 1, 11, 3, 0}},
+        {"letarg p.stringlist.0.Sort", {12, 74, 0, 9, 0}},
+        {"print stringlist.1.Item(0)", {0, 2, 8, 74, 1, 0, 10, 2, 1, 0, 11, 11, 0}},
+        {"print stringlist.a2().Count", {0, 2, 29, 74, 2, 0, 0, 1, 11, 0}},
+        {"print p.stringlist.1.Count", {0, 2, 12, 74, 1, 1, 11, 0}},
+        {"object socket.0.NotifyForm(form.1)", {8, 52, 0, 0, 23, 8, 30, 1, 0}},
+        {"object socket.0.NotifyForm(form.a3(2))", {8, 52, 0, 0, 23, 29, 30, 3, 0, 1, 2, 1, 2, 11}},
+        {"object socket.0.NotifyForm(p.form.2)", {8, 52, 0, 0, 23, 12, 30, 2}},
+        {"object socket.0.NotifyForm(form(5) form.1)", {8, 52, 0, 0, 23, 5, 30, 1, 0}},
+        {"object stringlist.0.LoadFromStream(memorystream.3)", {8, 74, 0, 0, 13, 47, 8, 3, 0, 0}},
+        {"object memorystream.0.CopyFrom(filestream.1, 5)", {8, 47, 0, 0, 9, 46, 8, 1, 0, 0, 2, 1, 5, 11, 0}},
+        {"object memorystream.0.CopyFrom(p.filestream.2, 5)", {8, 47, 0, 0, 9, 46, 12, 2, 0, 2, 1, 5, 11, 0}},
+        {"object filestream.0.WriteArray(a.long.2(1), 3)",
+         {8, 46, 0, 0, 19, 3, 5, 2, 0, 1, 2, 1, 1, 11, 2, 1, 3, 11}},
+        {"object filestream.0.ReadArray(p.18.1(0), 3)", {8, 46, 0, 0, 20, 12, 18, 1, 1, 2, 1, 0, 11, 2, 1, 3, 11}},
+        {"object filestream.0.WriteFieldBlock(s.1.18.2)", {8, 46, 0, 0, 22, 37, 1, 0, 18, 2, 0}},
+        {"object filestream.0.WriteFieldBlock(sa.0.18.2(3))", {8, 46, 0, 0, 22, 38, 0, 0, 1, 2, 1, 3, 11, 18, 2, 0}},
+        {"object filestream.0.WriteFieldBlock(code(5) 7)", {8, 46, 0, 0, 22, 5, 7, 0}},
+        {"object kind200.0.Items(menuitem.1, menuitem.a0(2))",
+         {8, 200, 0, 0, 1, 37, 8, 1, 0, 37, 29, 0, 0, 1, 2, 1, 2, 11, 11}},
+        {"object kind200.0.Items()", {8, 200, 0, 0, 1, 11}},
+        {"object kind200.0.Handler(@16)", {8, 200, 0, 0, 2, 16, 0, 0, 0}},
+        {"object kind200.0.Styles(1, 2)", {8, 200, 0, 0, 3, 0, 2, 1, 1, 11, 0, 2, 1, 2, 11, 11}},
+        {"dim g.stringlist.3", {0, 0, 0, 1, 74, 3, 0}},
+        {"dim array stringlist 2 (5)", {0, 0, 0, 3, 2, 1, 5, 11, 0, 11, 74, 2, 0}},
+        {"call @0 (ref stringlist 1 form(8))", {0, 3, 1, 0, 0, 0, 0, 74, 1, 0, 8}},
+    };
+    expect_encodings(cases);
+    for (const Encoding& c : cases) {
+        const std::string listing = disassemble(with_header(c.bytes));
+        EXPECT_NE(listing.find("    " + std::string(c.source) + "\n"), std::string::npos) << "listing:\n" << listing;
+    }
+    // Kind and member names ignore case.
+    EXPECT_EQ(main_code("object StringList.1.ADD(\"x\")"), main_code("object stringlist.1.Add(\"x\")"));
 }
