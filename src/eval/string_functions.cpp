@@ -14,10 +14,14 @@ namespace basalt {
 
 namespace {
 
+// Evaluated into a place of its own, so that the text is moved out of the
+// evaluation stack rather than copied from LastString.
 std::string evaluate_text(Interpreter& interpreter)
 {
-    interpreter.evaluate_last();
-    return interpreter.state().last_string;
+    double number = 0;
+    std::string text;
+    interpreter.evaluate(number, text);
+    return text;
 }
 
 // One argument whose kind decides what a function does.

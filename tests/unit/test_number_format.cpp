@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 using namespace basalt;
@@ -118,4 +121,56 @@ TEST(ShortestDigits, ReadBackAsTheSameDouble)
     };
     for (const auto& c : cases)
         EXPECT_EQ(format_shortest(c.value, '.'), c.text) << c.value;
+}
+
+// The digit engine against the C library on random doubles: the library is
+// exact for these, and ties (where the rules differ) do not occur at 17 digits
+// of a random value in practice.
+TEST(DigitEngine, AgreesWithExactConversionsOnRandomDoubles)
+{
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    NumberStyle style;
+    for (int n = 0; n < 5000; ++n) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double x;
+        std::memcpy(&x, &state, sizeof x);
+        if (!std::isfinite(x) || x == 0)
+            continue;
+        // Exact ties at the 18th digit round differently (half away from zero
+        // here, half to even in the library): skip them.
+        char exact[128];
+        std::snprintf(exact, sizeof exact, "%.60E", x);
+        const std::string tail = std::string(exact).substr((exact[0] == '-' ? 1 : 0) + 18, 43);
+        if (tail[0] == '5' && tail.find_first_not_of('0', 1) == std::string::npos)
+            continue;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.16E", x);
+        std::string ours = format_number(x, NumberFormat::Scientific, 17, 0, style);
+        // "%.16E" writes at least two exponent digits; ours writes them as they are.
+        std::string theirs = expected;
+        const size_t e = theirs.find('E');
+        std::string exponent = theirs.substr(e + 2);
+        exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
+        theirs = theirs.substr(0, e + 2) + exponent;
+        ASSERT_EQ(ours, theirs) << x;
+
+        const std::string shortest = format_shortest(x, '.');
+        double back = 0;
+        ASSERT_TRUE(parse_strict_number(shortest, '.', back)) << shortest;
+        ASSERT_EQ(back, x) << shortest;
+        char chars[64];
+        const auto result = std::to_chars(chars, chars + sizeof chars, x, std::chars_format::scientific);
+        const std::string library(chars, result.ptr);
+        const size_t mantissa_digits = library.find('e') - (library[0] == '-' ? 1 : 0) - (library.find('.') != std::string::npos ? 1 : 0);
+        std::string digits;
+        for (char c : shortest.substr(0, shortest.find('E')))
+            if (c >= '0' && c <= '9')
+                digits += c;
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+        while (!digits.empty() && digits.back() == '0')
+            digits.pop_back();
+        ASSERT_EQ(digits.size(), mantissa_digits) << shortest << " vs " << library;
+    }
 }
