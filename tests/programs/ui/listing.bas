@@ -9,6 +9,8 @@
     object paintbox.1.CopyRect(rect.1, paintbox.a0(1), p.rect.2)
     object form.1.TextOutClipped(rect.1, 1, 2, "x", 0, -1)
     object form.1.FontSize(12)
+    object form.1.AddBorderIcons(1, 2)
+    object font.0.RemoveFontStyles(0, 3)
     object paintbox.0.Draw(1, 2, bitmap.3.Itself)
 over:
     print "listed"
