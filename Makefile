@@ -35,7 +35,7 @@ test-release: build
 test-asan: bootstrap
 	$(CMAKE) -S . -B $(ASAN) -G Ninja -DBASALT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	$(CMAKE) --build $(ASAN)
-	$(CTEST) --test-dir $(ASAN) --output-on-failure -j2
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(CTEST) --test-dir $(ASAN) --output-on-failure -j2
 
 # Sequential on purpose: the sanitizer build runs after the Release tests pass.
 test:

@@ -112,15 +112,7 @@ void run_with_large_stack(Body body)
     } job{&body, nullptr};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    // The address sanitizer cleans the stack up after an exception only when the
-    // stack is at most 64 MiB; a larger one leaves stale poison behind that it
-    // then reports against itself. Its builds get a smaller stack.
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr size_t kInterpreterStack = size_t(60) << 20;
-#else
-    constexpr size_t kInterpreterStack = size_t(1) << 30;
-#endif
-    pthread_attr_setstacksize(&attributes, kInterpreterStack);
+    pthread_attr_setstacksize(&attributes, size_t(1) << 30);
     pthread_t thread;
     auto entry = [](void* argument) -> void* {
         auto* j = static_cast<Job*>(argument);

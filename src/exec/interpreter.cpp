@@ -9,6 +9,11 @@
 #include <array>
 #include <pthread.h>
 #include <cstdio>
+#include <exception>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace basalt {
 
@@ -109,6 +114,17 @@ public:
         } catch (...) {
             // Out of memory while unwinding: LastString keeps its older value.
         }
+#if defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer does not clean stacks larger than 64 MiB after
+        // an exception, so the frames unwound below this one leave stale poison
+        // behind, which its own next check (as the unwinding goes on) would
+        // report against itself. Clean the part of the stack it is about to use.
+        if (std::uncaught_exceptions() > 0) {
+            char probe;
+            constexpr size_t kBelow = 256 * 1024;
+            __asan_unpoison_memory_region(&probe - kBelow, kBelow);
+        }
+#endif
     }
 
 private:
