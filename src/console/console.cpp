@@ -24,6 +24,11 @@ void console_flush(RuntimeState& state)
         console->flush();
 }
 
+bool console_key_pressed(RuntimeState& state, int virtual_key, KeyQuery query)
+{
+    return console_of(state).key_pressed(virtual_key, query == KeyQuery::Forget);
+}
+
 void console_lend_terminal(RuntimeState& state)
 {
     if (auto* console = state.subsystem_if_started<console::ConsoleState>())

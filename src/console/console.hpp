@@ -41,6 +41,12 @@ void console_take_terminal_back(RuntimeState& state);
 void console_begin_input(RuntimeState& state);
 void console_end_input(RuntimeState& state, std::string_view echoed);
 
+// The Windows key-state calls: whether a key with the virtual-key code waits
+// in the console's key queue or was read since the last query for it; Forget
+// starts a new "since the last query" for that key.
+enum class KeyQuery { Keep, Forget };
+bool console_key_pressed(RuntimeState& state, int virtual_key, KeyQuery query);
+
 // The end of the run, on every path: draws what is left, gives the terminal
 // back, writes the screen dump (BASALT_SCREEN_DUMP). Called before a run-time
 // error is reported so that the message lands below the screen.

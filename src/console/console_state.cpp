@@ -566,7 +566,25 @@ int16_t ConsoleState::read_key_code()
         return 0;
     const KeyEvent event = m_keys.front();
     m_keys.pop_front();
+    if (const int key = virtual_key(event))
+        m_read_keys.set(static_cast<size_t>(key));
     return key_code(event, m_report_modifiers != 0);
+}
+
+bool ConsoleState::key_pressed(int key, bool forget)
+{
+    if (key <= 0 || key > 255)
+        return false;
+    const auto bit = static_cast<size_t>(key);
+    bool pressed = m_read_keys[bit];
+    // key_pending takes in what the script and the terminal have ready.
+    if (key_pending()) {
+        for (const KeyEvent& event : m_keys)
+            pressed = pressed || virtual_key(event) == key;
+    }
+    if (forget)
+        m_read_keys.reset(bit);
+    return pressed;
 }
 
 }

@@ -12,6 +12,7 @@
 #include "loader/runtime_state.hpp"
 
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -76,6 +77,9 @@ public:
     // Keys.
     bool key_pending();
     int16_t read_key_code();
+    // Whether a key with the virtual-key code waits in the queue or was read
+    // since the last query that forgot it (the Windows key-state calls).
+    bool key_pressed(int virtual_key, bool forget);
 
     int input_handle() const { return active() ? kInputHandle : 0; }
     int output_handle() const { return active() ? kOutputHandle : 0; }
@@ -156,6 +160,7 @@ private:
     std::string m_script_error;
     KeyDecoder m_decoder;
     std::string m_input;
+    std::bitset<256> m_read_keys; // virtual keys read since their last query
 
     std::string m_dump_path;
 };

@@ -77,4 +77,53 @@ int16_t key_code(const KeyEvent& event, bool report_modifiers)
     }
 }
 
+int virtual_key(const KeyEvent& event)
+{
+    const uint8_t c = event.character;
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 'A';
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ')
+        return c;
+    switch (c) {
+    case 8: return 8;   // Backspace
+    case 9: return 9;   // Tab
+    case 13: return 13; // Enter
+    case 27: return 27; // Esc
+    default: break;
+    }
+    if (c >= 1 && c <= 26)
+        return 'A' + c - 1; // a control character is its letter with Ctrl
+    if (c != 0)
+        return 0;
+    const uint16_t scan = event.scan_code;
+    if (scan >= ScanF1 && scan < ScanF1 + 10)
+        return 112 + (scan - ScanF1);
+    switch (scan) {
+    case ScanEscape: return 27;
+    case ScanBackspace: return 8;
+    case ScanTab: return 9;
+    case ScanEnter: return 13;
+    case ScanLeftShift:
+    case ScanRightShift: return 16;
+    case ScanCtrl: return 17;
+    case ScanAlt: return 18;
+    case ScanCapsLock: return 20;
+    case ScanPageUp: return 33;
+    case ScanPageDown: return 34;
+    case ScanEnd: return 35;
+    case ScanHome: return 36;
+    case ScanLeft: return 37;
+    case ScanUp: return 38;
+    case ScanRight: return 39;
+    case ScanDown: return 40;
+    case ScanInsert: return 45;
+    case ScanDelete: return 46;
+    case ScanNumLock: return 144;
+    case ScanScrollLock: return 145;
+    case ScanF11: return 122;
+    case ScanF12: return 123;
+    default: return 0;
+    }
+}
+
 }

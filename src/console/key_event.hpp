@@ -69,4 +69,9 @@ KeyEvent key_for_scan(uint16_t scan_code, uint16_t modifiers);
 // reported.
 int16_t key_code(const KeyEvent& event, bool report_modifiers);
 
+// The virtual-key code of an event as the Windows key-state calls name keys
+// (letters as upper-case ASCII, digits as ASCII, Enter 13, Esc 27, the
+// arrows 37-40, F1 112 …), or 0 for a key without one here (punctuation).
+int virtual_key(const KeyEvent& event);
+
 }

@@ -1,7 +1,9 @@
 // user32 of the compatibility table: the system message box, system metrics
-// and the key state. The window calls come with the message layer.
+// and the key state (from the console's key queue). The window calls come
+// with the message layer.
 #include "native/windows_functions.hpp"
 
+#include "console/console.hpp"
 #include "events/handler_entry.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/ui_state.hpp"
@@ -48,8 +50,25 @@ Word GetSystemMetrics(Word index)
     }
 }
 
-// No key state is kept outside the console: no key reads as held.
-Word GetAsyncKeyState(Word) { return 0; }
-Word GetKeyState(Word) { return 0; }
+// A terminal reports presses, not held keys, so both calls answer from the
+// console's key queue: 1 when a key with the virtual-key code waits there or
+// was read since the last GetAsyncKeyState for it, else 0. GetAsyncKeyState
+// starts a new "since the last call"; GetKeyState only looks (it reads the
+// state as the program's input last left it). Neither takes keys off the
+// queue, so the key is still there for the program's own key reads.
+namespace {
+
+Word key_state(Word key, KeyQuery query)
+{
+    Interpreter* interpreter = active_interpreter();
+    if (!interpreter || key <= 0 || key > 255)
+        return 0;
+    return console_key_pressed(interpreter->state(), static_cast<int>(key), query) ? 1 : 0;
+}
+
+}
+
+Word GetAsyncKeyState(Word key) { return key_state(key, KeyQuery::Forget); }
+Word GetKeyState(Word key) { return key_state(key, KeyQuery::Keep); }
 
 }
