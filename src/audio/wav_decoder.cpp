@@ -24,23 +24,23 @@ DecodedSound decode_wav(std::span<const uint8_t> image)
         result.error = SDL_GetError();
         return result;
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav_format{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(stream, 1, &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV_RW(stream, 1, &wav_format, &buffer, &length)) {
         result.error = SDL_GetError();
         return result;
     }
     std::unique_ptr<Uint8, void (*)(Uint8*)> samples(buffer, SDL_FreeWAV);
 
     // Whole frames only: a truncated last frame would shift every channel after it.
-    const Uint32 frame_bytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    const Uint32 frame_bytes = SDL_AUDIO_BITSIZE(wav_format.format) / 8 * wav_format.channels;
     length -= frame_bytes ? length % frame_bytes : length;
     if (length == 0)
         return result; // a sound of no length: nothing to play
 
     SDL_AudioCVT conversion;
-    if (SDL_BuildAudioCVT(&conversion, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kOutputChannels,
+    if (SDL_BuildAudioCVT(&conversion, wav_format.format, wav_format.channels, wav_format.freq, AUDIO_S16SYS, kOutputChannels,
                           kOutputRate) < 0) {
         result.error = SDL_GetError();
         return result;

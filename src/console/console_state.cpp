@@ -85,20 +85,11 @@ void ConsoleState::write_stream(std::string_view text, bool buffered)
     }
 }
 
-void ConsoleState::print(std::string_view text)
-{
-    if (active() && !m_finished) {
-        auto held = guard();
-        m_screen.write(text, m_attribute);
-        if (m_drawing) {
-            changed();
-            return;
-        }
-    }
-    write_stream(text, true);
-}
+void ConsoleState::print(std::string_view text) { write_text(text, true); }
 
-void ConsoleState::write_unbuffered(std::string_view text)
+void ConsoleState::write_unbuffered(std::string_view text) { write_text(text, false); }
+
+void ConsoleState::write_text(std::string_view text, bool buffered)
 {
     if (active() && !m_finished) {
         auto held = guard();
@@ -108,7 +99,7 @@ void ConsoleState::write_unbuffered(std::string_view text)
             return;
         }
     }
-    write_stream(text, false);
+    write_stream(text, buffered);
 }
 
 void ConsoleState::take_screen()

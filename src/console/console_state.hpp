@@ -115,6 +115,8 @@ private:
     void flush_held();
     void flusher();
     void stop_flusher();
+    // The screen when it is taken, else the plain stream.
+    void write_text(std::string_view text, bool buffered);
     void write_stream(std::string_view text, bool buffered);
     void pump_keys();
     void write_dump() const;

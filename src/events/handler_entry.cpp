@@ -8,33 +8,22 @@ namespace {
 
 Interpreter* g_active = nullptr;
 
-size_t next_level_slot(RuntimeState& state, unsigned i)
-{
-    const size_t slot = static_cast<size_t>(state.call_depth) * kArgumentSlots + i;
-    if (slot >= state.param_values.size()) {
-        state.param_values.resize(slot + 1);
-        state.param_kinds.resize(slot + 1);
-        state.param_strings.resize(slot + 1);
-    }
-    return slot;
-}
-
 }
 
 void set_handler_number(RuntimeState& state, unsigned i, double value)
 {
     state.last_number = value;
-    state.param_values[next_level_slot(state, i)] = state.last_number;
+    state.param_values[state.next_level_slot(i)] = state.last_number;
 }
 
 void set_handler_string(RuntimeState& state, unsigned i, std::string_view value)
 {
-    state.param_strings[next_level_slot(state, i)].assign(value);
+    state.param_strings[state.next_level_slot(i)].assign(value);
 }
 
 void set_handler_object(RuntimeState& state, unsigned i, uint8_t kind, uint16_t index)
 {
-    state.param_kinds[next_level_slot(state, i)] = ParamRef{kind, index};
+    state.param_kinds[state.next_level_slot(i)] = ParamRef{kind, index};
 }
 
 void enter_handler(Interpreter& interpreter, uint32_t handler_position)

@@ -16,22 +16,6 @@ constexpr uint8_t kContinuation = 33;
 constexpr uint8_t kListEnd = 11;
 constexpr int16_t kPassedOn = -1;
 
-// Argument slots are written before the level is entered; a slot past the end
-// of the stores extends them, as writing past the end of a stream does.
-// The three argument stores always have the same size.
-[[gnu::noinline]] void grow_slots(RuntimeState& state, size_t slot)
-{
-    state.param_values.resize(slot + 1);
-    state.param_kinds.resize(slot + 1);
-    state.param_strings.resize(slot + 1);
-}
-
-inline void ensure_slot(RuntimeState& state, size_t slot)
-{
-    if (slot >= state.param_values.size()) [[unlikely]]
-        grow_slots(state, slot);
-}
-
 // One argument of a call into slot i of the level about to be entered.
 void write_argument(Interpreter& interpreter, unsigned i)
 {
@@ -41,7 +25,7 @@ void write_argument(Interpreter& interpreter, unsigned i)
     const uint8_t code_byte = code.read_u8();
     if (code_byte < 13 && code_byte != KindVariant) {
         const uint8_t kind = interpreter.evaluate_last();
-        ensure_slot(state, slot);
+        state.ensure_argument_slot(slot);
         if (kind == String)
             state.param_strings[slot] = state.last_string;
         else
@@ -56,7 +40,7 @@ void write_argument(Interpreter& interpreter, unsigned i)
     }
     if (index == kPassedOn)
         index = parameter_reference(state, code.read_u8()).index;
-    ensure_slot(state, slot);
+    state.ensure_argument_slot(slot);
     state.param_kinds[slot] = ParamRef{code_byte, static_cast<uint16_t>(index)};
 }
 
@@ -82,8 +66,9 @@ void run_body(Interpreter& interpreter, double address, LevelEntry entry)
     code.seek(resume);
 }
 
-// After a call, a byte 33 runs the executor once more from the byte after it.
-void continuation(Interpreter& interpreter)
+}
+
+void run_continuation(Interpreter& interpreter)
 {
     CodeStream& code = interpreter.code();
     if (code.at_end())
@@ -93,6 +78,8 @@ void continuation(Interpreter& interpreter)
     else
         code.unread_u8();
 }
+
+namespace {
 
 void read_vararg_items(Interpreter& interpreter)
 {
@@ -140,7 +127,7 @@ void call_from_expression(Interpreter& interpreter, EvalStacks& stacks, uint8_t 
     if (!saved_string.empty() || !state.saved_string.empty())
         state.saved_string.swap(saved_string);
     state.saved_number = saved_number;
-    continuation(interpreter);
+    run_continuation(interpreter);
 }
 
 bool acts_on_result(uint8_t result_type) { return result_type == 0 || (result_type >= 2 && result_type <= 9); }
@@ -150,7 +137,7 @@ bool acts_on_result(uint8_t result_type) { return result_type == 0 || (result_ty
 void store_argument(RuntimeState& state, uint32_t slot_number, double value)
 {
     const size_t slot = static_cast<size_t>(state.call_depth) * kArgumentSlots + slot_number;
-    ensure_slot(state, slot);
+    state.ensure_argument_slot(slot);
     state.param_values[slot] = value;
 }
 
@@ -173,7 +160,7 @@ double call_numeric_function(Interpreter& interpreter, uint32_t entry, size_t re
 void store_parameter(RuntimeState& state, uint8_t kind, unsigned number, double x)
 {
     const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + number;
-    ensure_slot(state, slot);
+    state.ensure_argument_slot(slot);
     double stored = x;
     switch (kind) {
     case KindByte: stored = static_cast<uint8_t>(trunc32(x)); break;
@@ -191,7 +178,7 @@ ParamRef& parameter_reference(RuntimeState& state, unsigned number)
     if (state.call_depth <= 0) [[unlikely]]
         throw RuntimeError("parameter " + std::to_string(number) + " used outside a subroutine or function");
     const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + number;
-    ensure_slot(state, slot);
+    state.ensure_argument_slot(slot);
     return state.param_kinds[slot];
 }
 
@@ -221,7 +208,7 @@ bool call_subroutine(Interpreter& interpreter)
     for (unsigned i = 0; i < count; ++i)
         write_argument(interpreter, i);
     run_body(interpreter, address, LevelEntry::Grow);
-    continuation(interpreter);
+    run_continuation(interpreter);
     return false;
 }
 
@@ -322,7 +309,7 @@ bool assign_argument(Interpreter& interpreter)
     if (state.call_depth <= 0) [[unlikely]]
         throw RuntimeError("argument " + std::to_string(number) + " assigned outside a subroutine or function");
     const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + number;
-    ensure_slot(state, slot);
+    state.ensure_argument_slot(slot);
 
     if (code_byte == KindString) {
         interpreter.evaluate_last();
@@ -380,7 +367,7 @@ size_t next_level_slot(Interpreter& interpreter)
     const int64_t slot = static_cast<int64_t>(state.call_depth) * kArgumentSlots + n;
     if (slot < 0) [[unlikely]]
         throw RuntimeError("argument slot " + std::to_string(slot) + " lies before the start of its store");
-    ensure_slot(state, static_cast<size_t>(slot));
+    state.ensure_argument_slot(static_cast<size_t>(slot));
     return static_cast<size_t>(slot);
 }
 

@@ -29,6 +29,10 @@ void fn_next_param_number(Interpreter&, EvalStacks&);
 void fn_next_param_string(Interpreter&, EvalStacks&);
 void fn_function_result(Interpreter&, EvalStacks&);
 
+// After a call (of a subroutine, a function or a library function), a byte 33
+// runs the executor once more from the byte after it.
+void run_continuation(Interpreter&);
+
 // Compiled calls: the value of argument slot `slot` of the next call level, and
 // a call of a function with a numeric result whose arguments are in place (the
 // code position is the resume position after the arguments).

@@ -33,6 +33,13 @@ void RuntimeState::enter_call_level()
     }
 }
 
+void RuntimeState::grow_argument_slots(size_t slot)
+{
+    param_values.resize(slot + 1);
+    param_kinds.resize(slot + 1);
+    param_strings.resize(slot + 1);
+}
+
 void RuntimeState::grow_frames()
 {
     while (frames.size() < static_cast<size_t>(call_depth))

@@ -241,6 +241,22 @@ struct RuntimeState {
     RuntimeState(const RuntimeState&) = delete;
     RuntimeState& operator=(const RuntimeState&) = delete;
 
+    // Makes the three argument stores (always of one size) hold slot `slot`:
+    // argument slots are written before their level is entered, and a slot past
+    // the end of the stores extends them, as writing past the end of a stream does.
+    void ensure_argument_slot(size_t slot)
+    {
+        if (slot >= param_values.size()) [[unlikely]]
+            grow_argument_slots(slot);
+    }
+    // The index of argument slot i of the next call level, made to exist.
+    size_t next_level_slot(unsigned i)
+    {
+        const size_t slot = static_cast<size_t>(call_depth) * kArgumentSlots + i;
+        ensure_argument_slot(slot);
+        return slot;
+    }
+
     // Makes the frame list hold at least call_depth frames.
     void provision_frames()
     {
@@ -262,6 +278,7 @@ struct RuntimeState {
 
 private:
     void grow_frames();
+    void grow_argument_slots(size_t slot);
     [[noreturn]] static void no_frame();
 };
 

@@ -24,7 +24,6 @@ namespace basalt {
 
 namespace {
 
-constexpr uint8_t kContinuation = 33;
 constexpr uint8_t kEndOfExpression = 11;
 constexpr size_t kMaxNameLength = 100;
 constexpr uint8_t kFirstObjectCode = 30;
@@ -165,17 +164,6 @@ ArgumentList decode_count(uint8_t count_byte)
     return {count, true};
 }
 
-// The slot of argument i in the level above the running one.
-size_t write_back_slot(RuntimeState& state, unsigned i)
-{
-    const size_t slot = static_cast<size_t>(state.call_depth) * kArgumentSlots + i;
-    if (slot >= state.param_values.size()) {
-        state.param_values.resize(slot + 1);
-        state.param_kinds.resize(slot + 1);
-        state.param_strings.resize(slot + 1);
-    }
-    return slot;
-}
 
 ForeignResult invoke(Interpreter& interpreter, void* function, ForeignArguments& arguments,
                      ResultRegister result_register, const ForeignName& name)
@@ -298,7 +286,7 @@ void call_short_list(Interpreter& interpreter, const Binding& binding, unsigned 
     // the call, with whatever the callee stored into its characters.
     for (unsigned i = 0; i < count; ++i) {
         Argument& argument = arguments[i];
-        const size_t slot = write_back_slot(state, i);
+        const size_t slot = state.next_level_slot(i);
         if (argument.code == KindString) {
             state.param_strings[slot] = argument.variable ? string_variable(state, argument) : argument.text;
         } else if (argument.kind == String) {
@@ -358,7 +346,7 @@ void call_long_list(Interpreter& interpreter, const Binding& binding, unsigned c
         state.last_number = word_to_number(result.word);
 
     for (unsigned i = 0; i < count; ++i) {
-        const size_t slot = write_back_slot(state, i);
+        const size_t slot = state.next_level_slot(i);
         state.param_strings[slot] = arguments[i].text;
         state.param_values[slot] = arguments[i].number;
     }
@@ -407,31 +395,20 @@ void library_construct(Interpreter& interpreter, Construct construct)
         call_long_list(interpreter, binding, list.count);
 }
 
-// After a call, a byte 33 runs the executor once more from the byte after it.
-void continuation(Interpreter& interpreter)
-{
-    CodeStream& code = interpreter.code();
-    if (code.at_end())
-        return;
-    if (code.read_u8() == kContinuation)
-        interpreter.run();
-    else
-        code.unread_u8();
-}
 
 }
 
 bool library_call_statement(Interpreter& interpreter)
 {
     library_construct(interpreter, Construct::CallStatement);
-    continuation(interpreter);
+    run_continuation(interpreter);
     return false;
 }
 
 bool library_function_statement(Interpreter& interpreter)
 {
     library_construct(interpreter, Construct::FunctionStatement);
-    continuation(interpreter);
+    run_continuation(interpreter);
     return false;
 }
 
@@ -451,7 +428,7 @@ void token_library_function(Interpreter& interpreter, EvalStacks& stacks)
     case KindLong: stacks.push_number(static_cast<double>(round_word(state.last_number))); break;
     default: stacks.push_number(state.last_number); break;
     }
-    continuation(interpreter);
+    run_continuation(interpreter);
 }
 
 bool forget_library_statement(Interpreter& interpreter)

@@ -38,8 +38,9 @@ public:
 
     Bytes program()
     {
-        Bytes code = {10, 21, 0, 0, 0, 14, 12, 7, 0, 2, 1, 2, 56, 12, 5, 1, 54, 11, 11, 11, 11, 11};
-        code.insert(code.end(), {10, 0, 0, 0, 0});
+        // F's chunk, then the head of G's chunk (its length is filled in below).
+        Bytes code = {10, 21, 0, 0, 0, 14, 12, 7, 0, 2, 1, 2, 56, 12, 5, 1, 54, 11, 11, 11, 11, 11,
+                      10, 0, 0, 0, 0};
         m_in_subroutine = true;
         const int body = pick(1, 3);
         for (int i = 0; i < body; ++i)
