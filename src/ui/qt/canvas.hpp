@@ -4,8 +4,11 @@
 //
 // Rectangles follow the Windows graphics layer: fills and frames cover the
 // columns left … right − 1 and the rows top … bottom − 1; ellipses and rounded
-// rectangles are inscribed in that same area. A line covers its first point
-// but not its last (Line in the object layer sets the last pixel itself).
+// rectangles are inscribed in that same area, rasterised here pixel by pixel
+// (not by Qt's shapes) with the Windows rules. A line covers its first point
+// but not its last (Line in the object layer sets the last pixel itself);
+// where it passes half-way between two pixels it takes the one with the
+// smaller coordinate, so a line and its reverse light the same pixels.
 #pragma once
 
 #include "ui/ui_backend.hpp"
@@ -78,8 +81,10 @@ public:
 private:
     // Writes one pixel with the pen mode.
     void plot(int x, int y, QRgb colour);
-    // Merges what a painter drew into `layer` (opaque pixels only) with the pen mode.
-    void merge_layer(const QImage& layer);
+    // The outline (pen) and inside (brush) of a rectangle with rounded
+    // corners, each pixel written once with the pen mode; an ellipse is the
+    // case whose corners take the whole size.
+    void rounded_shape(Rect r, int64_t corner_width, int64_t corner_height);
 
     QImage m_image;
     int m_width = 0;
