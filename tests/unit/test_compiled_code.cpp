@@ -23,6 +23,7 @@ struct Outcome {
     double last_number = 0;
     double saved_number = 0;
     int32_t call_depth = 0;
+    size_t returns = 0;
     bool operator==(const Outcome&) const = default;
 };
 
@@ -31,15 +32,19 @@ public:
     explicit ProgramMaker(uint32_t seed) : m_random(seed) {}
 
     // A function F(x AS DOUBLE, n AS LONG) = x * 2 + n at position 1 (its
-    // chunk's length field); a subroutine G(a() AS DOUBLE, n AS LONG) of
-    // random statements on its arguments at position 23; then the main
-    // statements, from main_start().
-    static constexpr size_t kSubroutineG = 23;
+    // chunk's length field); a subroutine H(a() AS DOUBLE, n AS LONG) that
+    // adds n to a(1) at position 23; a subroutine G(a() AS DOUBLE, n AS LONG)
+    // of random statements on its arguments (calls of H among them) at
+    // position 50; then the main statements, from main_start().
+    static constexpr size_t kSubroutineH = 23;
+    static constexpr size_t kSubroutineG = 50;
 
     Bytes program()
     {
-        // F's chunk, then the head of G's chunk (its length is filled in below).
+        // F's and H's chunks, then the head of G's chunk (its length is
+        // filled in below).
         Bytes code = {10, 21, 0, 0, 0, 14, 12, 7, 0, 2, 1, 2, 56, 12, 5, 1, 54, 11, 11, 11, 11, 11,
+                      10, 26, 0, 0, 0, 12, 20, 0, 1, 2, 1, 1, 11, 12, 20, 0, 1, 2, 1, 1, 11, 12, 5, 1, 54, 11, 11,
                       10, 0, 0, 0, 0};
         m_in_subroutine = true;
         const int body = pick(1, 3);
@@ -69,11 +74,33 @@ private:
         code.push_back(static_cast<uint8_t>(value >> 8));
     }
 
+    void call_head(Bytes& code, size_t address, uint8_t count)
+    {
+        code.insert(code.end(), {0, 3, count});
+        const uint32_t entry = static_cast<uint32_t>(address);
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&entry);
+        code.insert(code.end(), raw, raw + 4);
+    }
+
+    // A by-value argument: usually a Long, sometimes a Double or a String
+    // argument given a number.
+    void value_argument(Bytes& code)
+    {
+        static const uint8_t kinds[] = {5, 5, 7, 0};
+        code.push_back(kinds[pick(0, 3)]);
+        expression(code, 0);
+    }
+
     // Statements of G: assignments to its by-value and by-reference
-    // arguments, and conditional jumps.
+    // arguments, conditional jumps, and calls of H with G's array passed on.
     void subroutine_statement(Bytes& code)
     {
-        switch (pick(0, 2)) {
+        switch (pick(0, 3)) {
+        case 3: // call H (ref 20 passed on from parameter 0, value)
+            call_head(code, kSubroutineH, 2);
+            code.insert(code.end(), {20, 0xFF, 0xFF, 0});
+            value_argument(code);
+            break;
         case 0: // letarg p.long.1 = expr
             code.insert(code.end(), {12, 5, 1});
             expression(code, 0);
@@ -93,16 +120,21 @@ private:
 
     void statement(Bytes& code)
     {
-        switch (pick(0, 4)) {
-        case 4: { // call G (ref 20 0, long expr)
-            code.insert(code.end(), {0, 3, 2});
-            const uint32_t address = kSubroutineG;
-            const uint8_t* raw = reinterpret_cast<const uint8_t*>(&address);
-            code.insert(code.end(), raw, raw + 4);
-            code.insert(code.end(), {20, 0, 0, 5});
-            expression(code, 0);
+        switch (pick(0, 5)) {
+        case 5: // endbody outside a call (an error), or a call of H from the main code
+            if (pick(0, 3) == 0) {
+                code.push_back(11);
+            } else {
+                call_head(code, kSubroutineH, 2);
+                code.insert(code.end(), {20, 0, 0});
+                value_argument(code);
+            }
             break;
-        }
+        case 4: // call G (ref 20 0, value)
+            call_head(code, kSubroutineG, 2);
+            code.insert(code.end(), {20, 0, 0});
+            value_argument(code);
+            break;
         case 3: { // let g.string.N = g.string.M + PIECE, mostly with M = N
             const int target = pick(0, 4); // 4 was never declared
             code.push_back(1);
@@ -240,6 +272,7 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
     outcome.last_number = state.last_number;
     outcome.saved_number = state.saved_number;
     outcome.call_depth = state.call_depth;
+    outcome.returns = state.return_stack.size();
     return outcome;
 }
 
