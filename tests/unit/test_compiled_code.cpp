@@ -91,9 +91,53 @@ private:
         }
     }
 
+    // for g.KIND.3 = START to LIMIT step STEP: a body of assignments to the
+    // other globals and conditional jumps, then next.
+    void loop(Bytes& code)
+    {
+        const int kind = pick(1, 7);
+        code.insert(code.end(), {0, 7, 1, static_cast<uint8_t>(kind), 3, 0});
+        code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 5))});
+        code.insert(code.end(), {11, 2, 1, static_cast<uint8_t>(pick(0, 9)), 11});
+        const double steps[] = {1, 2, -1, 3, 0, 1.5, 1000000, -2.5};
+        // Byte and Word wrap below zero, so their loops only count up.
+        const int upward[] = {0, 1, 3, 4, 5, 6};
+        const double step = steps[kind == 1 || kind == 4 ? upward[pick(0, 5)] : pick(0, 7)];
+        uint8_t raw[8];
+        std::memcpy(raw, &step, 8);
+        code.insert(code.end(), {2, 7});
+        code.insert(code.end(), raw, raw + 8);
+        code.push_back(11);
+        const size_t skip = code.size();
+        code.insert(code.end(), {0, 0, 0, 0});
+        const size_t top = code.size();
+        const int body = pick(1, 3);
+        for (int i = 0; i < body; ++i) {
+            if (pick(0, 2) == 0) {
+                code.insert(code.end(), {0, 4});
+                expression(code, 0);
+                code.insert(code.end(), {0, 0, 0, 0});
+            } else {
+                code.push_back(1);
+                code.push_back(static_cast<uint8_t>(pick(1, 7)));
+                u16(code, pick(0, 2));
+                expression(code, 0);
+            }
+        }
+        code.insert(code.end(), {0, 8});
+        const int32_t back = static_cast<int32_t>(top) - static_cast<int32_t>(code.size() + 4);
+        const uint8_t* raw_back = reinterpret_cast<const uint8_t*>(&back);
+        code.insert(code.end(), raw_back, raw_back + 4);
+        const uint32_t forward = static_cast<uint32_t>(code.size() - (skip + 4));
+        std::memcpy(code.data() + skip, &forward, 4);
+    }
+
     void statement(Bytes& code)
     {
-        switch (pick(0, 4)) {
+        switch (pick(0, 5)) {
+        case 5:
+            loop(code);
+            break;
         case 4: { // call G (ref 20 0, long expr)
             code.insert(code.end(), {0, 3, 2});
             const uint32_t address = kSubroutineG;
@@ -150,15 +194,21 @@ private:
             }
             return;
         }
-        switch (depth > 2 ? pick(0, 1) : pick(0, 4)) {
+        switch (depth > 2 ? pick(0, 1) : pick(0, 7)) {
+        case 5:
+        case 6: // a parenthesised term: in postfix, its tokens in place
+            term(code, depth + 1);
+            break;
         case 0: { // literal of any numeric type
             const int type = pick(1, 7);
             code.push_back(2);
             code.push_back(static_cast<uint8_t>(type));
             const int width = type == 1 ? 1 : (type == 2 || type == 4) ? 2 : type == 7 ? 8 : 4;
             if (type == 7) {
-                const double values[] = {0, 1, -1, 0.5, 2.5, 3e9, 1e308, 7};
-                double v = values[pick(0, 7)];
+                // Also the edges of the whole-number tier: the 32-bit range,
+                // products beyond 2^53, a negative zero.
+                const double values[] = {0, 1, -1, 0.5, 2.5, 3e9, 1e308, 7, -0.0, 2147483647, -2147483648, 65536, 3e15};
+                double v = values[pick(0, 12)];
                 uint8_t raw[8];
                 std::memcpy(raw, &v, 8);
                 code.insert(code.end(), raw, raw + 8);
@@ -168,13 +218,14 @@ private:
             }
             break;
         }
-        case 1: // global variable
+        case 1:
+        case 3:
+        case 7: // a global variable
             code.push_back(1);
             code.push_back(static_cast<uint8_t>(pick(1, 7)));
             u16(code, pick(0, 3));
             break;
-        case 2:
-        case 3: // element of the double array
+        case 2: // element of the double array
             code.insert(code.end(), {3, 7, 0, 0, 1});
             expression(code, depth + 1);
             break;
@@ -189,6 +240,13 @@ private:
 
     void expression(Bytes& code, int depth)
     {
+        term(code, depth);
+        code.push_back(11);
+    }
+
+    // An operand and operators applied to it.
+    void term(Bytes& code, int depth)
+    {
         operand(code, depth);
         const int steps = pick(0, 3);
         for (int i = 0; i < steps; ++i) {
@@ -201,7 +259,6 @@ private:
                 code.push_back(binary[pick(0, sizeof binary - 1)]);
             }
         }
-        code.push_back(11);
     }
 
     std::mt19937 m_random;
