@@ -313,3 +313,52 @@ TEST(CompiledCode, BehavesLikeTheGeneralPath)
         ASSERT_TRUE(compiled == general) << "seed " << seed;
     }
 }
+
+// The edges of the whole-number tier, each run both ways: Round and
+// IntDivide's Trunc at the ends of the 32-bit range, products beyond 2^53 and
+// a negative zero stored into a Double.
+TEST(CompiledCode, WholeNumberEdges)
+{
+    auto long_literal = [](int64_t value) {
+        const int32_t v = static_cast<int32_t>(value);
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&v);
+        return Bytes{2, 5, raw[0], raw[1], raw[2], raw[3]};
+    };
+    const Bytes b = {1, 5, 1, 0}; // g.long.1
+    struct Case {
+        int64_t start; // of g.long.1
+        uint8_t kind;  // of the assigned g.KIND.0
+        Bytes expression;
+    };
+    const Bytes one = long_literal(1);
+    const Bytes two = long_literal(2);
+    const Bytes minus_one = long_literal(-1);
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const Case cases[] = {
+        {2147483646, 5, join({b, one, {54}, one, {50}})},        // (b + 1) and 1 at the top of the range
+        {2147483647, 5, join({b, one, {54}, one, {50}})},        // one beyond it
+        {-2147483647, 5, join({b, two, {55}, two, {74}})},       // (b - 2) \ 2 with b - 2 = -2^31 - 1
+        {-2147483648, 5, join({b, two, {55}, two, {74}})},       // one below it
+        {65536, 7, join({b, b, {56}, b, {56}, b, {56}})},        // 2^64: beyond 2^53
+        {94906267, 7, join({b, b, {56}, one, {54}})},            // about 2^53
+        {0, 7, join({b, minus_one, {56}})},                      // -0
+        {0, 7, join({b, {73}})},                                 // -0
+        {5, 3, join({b, b, {56}, b, {62}})},                     // b * b > b: a comparison
+        {-2147483648, 5, join({b, {73}, one, {55}})},            // -b - 1
+    };
+    for (const Case& c : cases) {
+        Bytes code = join({{1, 5, 1, 0}, long_literal(c.start), {11}});
+        code.insert(code.end(), {1, c.kind, 0, 0});
+        code.insert(code.end(), c.expression.begin(), c.expression.end());
+        code.insert(code.end(), {11, 34, 34});
+        const Outcome general = run(code, 0, false);
+        const Outcome compiled = run(code, 0, true);
+        EXPECT_EQ(compiled.error, general.error) << "start " << c.start;
+        EXPECT_TRUE(compiled == general) << "start " << c.start;
+    }
+}
