@@ -29,6 +29,11 @@ struct CompiledStatement {
         // scalar[1].whole), and `ifnot v COMPARISON w/constant goto` on
         // global Integer or Long variables (scalar[0] and scalar[1]).
         IncrementGlobal32, CompareGlobal32,
+        AssignStructureField,   // kind, offset = structure, target = field
+        AssignField,            // a numeric field of a structure array element: stored by the operations
+        AssignParameterField,   // a numeric field of the structure passed by reference: the same
+        CallSubroutine,         // expression = the argument writes, target = the body's first statement
+        EndBody,
     };
     // What `let s = s + PIECE` appends: a literal of the code, a string
     // variable of either scope or a string parameter.
@@ -67,6 +72,10 @@ private:
     static bool compile_append(const CodeStream& code, size_t position, CompiledStatement& out);
     // Gives the statement the scalar form of its expression where it has one.
     void compile_scalar_form(CompiledStatement& statement);
+    static bool compile_field_assignment(const CodeStream& code, size_t position, CompiledExpressions& expressions,
+                                         CompiledStatement& out);
+    static bool compile_call(const CodeStream& code, size_t position, CompiledExpressions& expressions,
+                             CompiledStatement& out);
 
     PositionCache<CompiledStatement> m_cache;
     std::vector<std::unique_ptr<ScalarOperation[]>> m_scalar;

@@ -3,6 +3,7 @@
 #include "exec/calls.hpp"
 #include "exec/statement_handlers.hpp"
 #include "exec/statement_table.hpp"
+#include "exec/structures.hpp"
 #include "values/value_store.hpp"
 
 #include <algorithm>
@@ -155,9 +156,13 @@ void Interpreter::run()
         if (m_watched) [[unlikely]]
             watch_statement(position);
         if (m_options.compile) {
-            if (const CompiledStatement* compiled = m_statements.find(code, position, m_compiled))
-                if (run_compiled_statements(*compiled))
+            if (const CompiledStatement* compiled = m_statements.find(code, position, m_compiled)) {
+                const AfterCompiled after = run_compiled_statements(*compiled);
+                if (after == AfterCompiled::Continue)
                     continue;
+                if (after == AfterCompiled::EndRun)
+                    return;
+            }
         }
         // The tables' handlers may read LastString.
         if (m_last_string_source) [[unlikely]]
@@ -176,7 +181,7 @@ void Interpreter::run()
     }
 }
 
-bool Interpreter::run_compiled_statements(const CompiledStatement& first)
+Interpreter::AfterCompiled Interpreter::run_compiled_statements(const CompiledStatement& first)
 {
     // Each compiled statement keeps links to the compiled statements that
     // follow it (at its end and at its jump target), found on first use, so a
@@ -188,16 +193,16 @@ bool Interpreter::run_compiled_statements(const CompiledStatement& first)
     for (;;) {
         m_statement_position = statement->position;
         const uint32_t next = run_compiled_statement(*statement);
-        if (next == kNotRun) [[unlikely]]
-            return false; // the tables' handler runs it
+        if (next >= kEndRun) [[unlikely]]
+            return next == kEndRun ? AfterCompiled::EndRun : AfterCompiled::Handler;
         code.seek(next);
         if (m_watched) [[unlikely]]
-            return true;
+            return AfterCompiled::Continue;
         const CompiledStatement*& link = next == statement->next ? statement->after_next : statement->after_target;
         if (!link) {
             link = m_statements.find(code, next, m_compiled);
             if (!link)
-                return true;
+                return AfterCompiled::Continue;
         }
         statement = link;
     }
@@ -210,8 +215,19 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
         return step_whole_loop(m_state) ? statement.target : statement.next;
     case CompiledStatement::AppendString:
         return append_string(statement) ? statement.next : kNotRun;
+    case CompiledStatement::AssignStructureField: {
+        // The structure stays where it is while the value is evaluated (the
+        // store only grows); a call in the value may still resize its bytes.
+        TStructs& structure = structure_at(m_state, statement.offset);
+        const size_t position = field_position(structure, static_cast<int>(statement.target));
+        const double value = run_compiled(*this, statement.expression.operations);
+        m_state.last_number = value;
+        store_at(structure.bytes, statement.kind, position, value);
+        return statement.next;
+    }
     case CompiledStatement::AssignParameter:
     case CompiledStatement::AssignParameterElement:
+    case CompiledStatement::AssignParameterField:
         // Outside a call the handler reports the assignment.
         if (m_state.call_depth <= 0) [[unlikely]]
             return kNotRun;
@@ -294,6 +310,16 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
         m_state.last_number = value;
         return value == 0.0 ? statement.target : statement.next;
     }
+    case CompiledStatement::CallSubroutine:
+        call_body(statement);
+        return statement.next;
+    case CompiledStatement::EndBody:
+        // Outside a call the handler reports it.
+        if (m_state.call_depth <= 0 || m_state.return_stack.empty()) [[unlikely]]
+            return kNotRun;
+        --m_state.call_depth;
+        m_state.return_stack.pop_back();
+        return kEndRun;
     default:
         break;
     }
@@ -316,10 +342,25 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
     case CompiledStatement::AssignParameter:
         store_parameter(m_state, statement.kind, statement.offset, value);
         break;
-    default: // AssignElement, AssignParameterElement: stored by the last operation
+    default: // AssignElement, AssignParameterElement, AssignField, AssignParameterField: stored by the last operation
         break;
     }
     return statement.next;
+}
+
+void Interpreter::call_body(const CompiledStatement& statement)
+{
+    // As the call handler: the arguments are written, the resume position goes
+    // on the return stack, the level is entered and the body runs in a run of
+    // its own. Those handlers may read LastString; the arguments' evaluation
+    // settles it first.
+    settle_pending_last_string();
+    if (statement.expression.count != 0)
+        run_compiled(*this, statement.expression.operations);
+    m_state.return_stack.push_back(statement.next);
+    m_state.enter_call_level();
+    m_state.code.seek(statement.target);
+    run();
 }
 
 namespace {

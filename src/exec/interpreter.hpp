@@ -113,10 +113,16 @@ public:
 
 private:
     void watch_statement(size_t position);
-    bool run_compiled_statements(const CompiledStatement& first);
-    // Runs one compiled statement and gives the position to go on at, or
-    // kNotRun when the tables' handler must run it after all.
+    // What the statement loop does after a run of compiled statements: go on
+    // from the position reached, let the tables' handler run the statement
+    // there, or end this run (the end of a body).
+    enum class AfterCompiled { Continue, Handler, EndRun };
+    AfterCompiled run_compiled_statements(const CompiledStatement& first);
+    // Runs one compiled statement and gives the position to go on at, kNotRun
+    // when the tables' handler must run it after all, or kEndRun.
     static constexpr uint32_t kNotRun = UINT32_MAX;
+    static constexpr uint32_t kEndRun = UINT32_MAX - 1;
+    void call_body(const CompiledStatement&);
     uint32_t run_compiled_statement(const CompiledStatement&);
     bool append_string(const CompiledStatement&);
     void settle_last_string();

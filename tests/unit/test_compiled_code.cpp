@@ -19,10 +19,12 @@ struct Outcome {
     std::vector<ByteStore> globals;
     ByteStore doubles;
     std::vector<std::string> strings;
+    std::vector<ByteStore> structures;
     std::string last_string;
     double last_number = 0;
     double saved_number = 0;
     int32_t call_depth = 0;
+    size_t returns = 0;
     bool operator==(const Outcome&) const = default;
 };
 
@@ -31,15 +33,19 @@ public:
     explicit ProgramMaker(uint32_t seed) : m_random(seed) {}
 
     // A function F(x AS DOUBLE, n AS LONG) = x * 2 + n at position 1 (its
-    // chunk's length field); a subroutine G(a() AS DOUBLE, n AS LONG) of
-    // random statements on its arguments at position 23; then the main
-    // statements, from main_start().
-    static constexpr size_t kSubroutineG = 23;
+    // chunk's length field); a subroutine H(a() AS DOUBLE, n AS LONG) that
+    // adds n to a(1) at position 23; a subroutine G(a() AS DOUBLE, n AS LONG)
+    // of random statements on its arguments (calls of H among them) at
+    // position 50; then the main statements, from main_start().
+    static constexpr size_t kSubroutineH = 23;
+    static constexpr size_t kSubroutineG = 50;
 
     Bytes program()
     {
-        // F's chunk, then the head of G's chunk (its length is filled in below).
+        // F's and H's chunks, then the head of G's chunk (its length is
+        // filled in below).
         Bytes code = {10, 21, 0, 0, 0, 14, 12, 7, 0, 2, 1, 2, 56, 12, 5, 1, 54, 11, 11, 11, 11, 11,
+                      10, 26, 0, 0, 0, 12, 20, 0, 1, 2, 1, 1, 11, 12, 20, 0, 1, 2, 1, 1, 11, 12, 5, 1, 54, 11, 11,
                       10, 0, 0, 0, 0};
         m_in_subroutine = true;
         const int body = pick(1, 3);
@@ -50,6 +56,7 @@ public:
         const uint32_t length = static_cast<uint32_t>(code.size() - kSubroutineG);
         std::memcpy(code.data() + kSubroutineG, &length, 4);
         m_main_start = code.size();
+        declare_structures(code);
         const int statements = pick(1, 6);
         for (int i = 0; i < statements; ++i)
             statement(code);
@@ -69,11 +76,82 @@ private:
         code.push_back(static_cast<uint8_t>(value >> 8));
     }
 
+    void call_head(Bytes& code, size_t address, uint8_t count)
+    {
+        code.insert(code.end(), {0, 3, count});
+        const uint32_t entry = static_cast<uint32_t>(address);
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&entry);
+        code.insert(code.end(), raw, raw + 4);
+    }
+
+    // A by-value argument: usually a Long, sometimes a Double or a String
+    // argument given a number.
+    void value_argument(Bytes& code)
+    {
+        static const uint8_t kinds[] = {5, 5, 7, 0};
+        code.push_back(kinds[pick(0, 3)]);
+        expression(code, 0);
+    }
+
+    // structure declare s.0 (long, double, byte), s.1 with a random layout,
+    // structure declare array 0 (3) (long, double); s.2 is never declared.
+    void declare_structures(Bytes& code)
+    {
+        code.insert(code.end(), {37, 0, 0, 1, 0, 0, KindLong, KindDouble, KindByte, 11});
+        declare_random_structure(code);
+        code.insert(code.end(), {37, 0, 0, 3, 2, 1, 3, 11, 0, 11, 0, 0, KindLong, KindDouble, 11});
+    }
+
+    // structure declare s.1 (1 to 3 numeric fields, or a fixed string first):
+    // the field positions change from one declaration to the next.
+    void declare_random_structure(Bytes& code)
+    {
+        code.insert(code.end(), {37, 0, 0, 1, 1, 0});
+        if (pick(0, 3) == 0)
+            code.insert(code.end(), {KindFixedString, 2, 1, static_cast<uint8_t>(pick(0, 5)), 11});
+        const int fields = pick(1, 3);
+        for (int i = 0; i < fields; ++i)
+            code.push_back(static_cast<uint8_t>(pick(1, 7)));
+        code.push_back(11);
+    }
+
+    // A field of a structure (s.0, s.1 or the undeclared s.2) read or
+    // assigned as a random kind: the layout and the bytes decide whether it
+    // fits. Field 3 and beyond do not exist.
+    void field(Bytes& code, bool signed_field)
+    {
+        code.push_back(static_cast<uint8_t>(pick(1, 7)));
+        const int number = pick(0, 5) == 0 ? pick(0, 4) : pick(0, 2);
+        u16(code, signed_field && pick(0, 20) == 0 ? -1 : number);
+    }
+
+    // Subscripts of an element of structure array 0 (or of the undeclared
+    // array 1): mostly one, sometimes none or two.
+    void structure_element(Bytes& code, int depth)
+    {
+        u16(code, pick(0, 9) == 0 ? 1 : 0);
+        const int count = pick(0, 5) == 0 ? pick(0, 2) : 1;
+        code.push_back(static_cast<uint8_t>(count));
+        for (int i = 0; i < count; ++i)
+            expression(code, depth + 1);
+    }
+
     // Statements of G: assignments to its by-value and by-reference
-    // arguments, and conditional jumps.
+    // arguments (its structure's fields among them), conditional jumps, and
+    // calls of H with G's array passed on.
     void subroutine_statement(Bytes& code)
     {
-        switch (pick(0, 2)) {
+        switch (pick(0, 4)) {
+        case 4: // letarg p.29.2.KIND.FIELD = expr
+            code.insert(code.end(), {12, 29, 2, 37, 63});
+            field(code, false);
+            expression(code, 0);
+            break;
+        case 3: // call H (ref 20 passed on from parameter 0, value)
+            call_head(code, kSubroutineH, 2);
+            code.insert(code.end(), {20, 0xFF, 0xFF, 0});
+            value_argument(code);
+            break;
         case 0: // letarg p.long.1 = expr
             code.insert(code.end(), {12, 5, 1});
             expression(code, 0);
@@ -134,19 +212,51 @@ private:
 
     void statement(Bytes& code)
     {
-        switch (pick(0, 5)) {
-        case 5:
+        switch (pick(0, 9)) {
+        case 9:
             loop(code);
             break;
-        case 4: { // call G (ref 20 0, long expr)
-            code.insert(code.end(), {0, 3, 2});
-            const uint32_t address = kSubroutineG;
-            const uint8_t* raw = reinterpret_cast<const uint8_t*>(&address);
-            code.insert(code.end(), raw, raw + 4);
-            code.insert(code.end(), {20, 0, 0, 5});
+        case 6: // structure s.I.KIND.FIELD = expr
+            code.insert(code.end(), {37, 63});
+            u16(code, pick(0, 9) == 0 ? 2 : pick(0, 1));
+            field(code, false);
             expression(code, 0);
             break;
-        }
+        case 7: // structureelement sa.N.KIND.FIELD(SUBSCRIPTS) = expr
+            code.insert(code.end(), {38, 63});
+            structure_element(code, 0);
+            field(code, false);
+            expression(code, 0);
+            break;
+        case 8:
+            declare_random_structure(code);
+            break;
+        case 5: // endbody outside a call (an error), or a call of H from the main code
+            if (pick(0, 3) == 0) {
+                code.push_back(11);
+            } else {
+                call_head(code, kSubroutineH, 2);
+                code.insert(code.end(), {20, 0, 0});
+                value_argument(code);
+            }
+            break;
+        case 4: // call G (ref 20 0, value), sometimes with ref s.I or ref sa.0(expr)
+            if (pick(0, 1) == 0) {
+                call_head(code, kSubroutineG, 2);
+                code.insert(code.end(), {20, 0, 0});
+                value_argument(code);
+            } else {
+                call_head(code, kSubroutineG, 3);
+                code.insert(code.end(), {20, 0, 0});
+                value_argument(code);
+                if (pick(0, 2) == 0) {
+                    code.insert(code.end(), {29, 0, 0, 38, 1});
+                    expression(code, 1);
+                } else {
+                    code.insert(code.end(), {29, static_cast<uint8_t>(pick(0, 3) == 0 ? 2 : pick(0, 1)), 0, 37});
+                }
+            }
+            break;
         case 3: { // let g.string.N = g.string.M + PIECE, mostly with M = N
             const int target = pick(0, 4); // 4 was never declared
             code.push_back(1);
@@ -186,7 +296,10 @@ private:
     void operand(Bytes& code, int depth)
     {
         if (m_in_subroutine && pick(0, 3) == 0) {
-            if (depth > 2 || pick(0, 1) == 0) { // p.long.1
+            if (pick(0, 2) == 0) { // p.29.2.KIND.FIELD
+                code.insert(code.end(), {12, 29, 2, 37});
+                field(code, true);
+            } else if (depth > 2 || pick(0, 1) == 0) { // p.long.1
                 code.insert(code.end(), {12, 5, 1});
             } else { // p.20.0(expr)
                 code.insert(code.end(), {12, 20, 0, 1});
@@ -194,10 +307,21 @@ private:
             }
             return;
         }
-        switch (depth > 2 ? pick(0, 1) : pick(0, 7)) {
-        case 5:
-        case 6: // a parenthesised term: in postfix, its tokens in place
+        switch (depth > 2 ? pick(0, 1) : pick(0, 9)) {
+        case 7:
+        case 8: // a parenthesised term: in postfix, its tokens in place
             term(code, depth + 1);
+            break;
+        case 5: // s.I.KIND.FIELD
+            code.push_back(37);
+            u16(code, pick(0, 9) == 0 ? 2 : pick(0, 1));
+            code.push_back(1);
+            field(code, true);
+            break;
+        case 6: // sa.N.KIND.FIELD(SUBSCRIPTS)
+            code.push_back(38);
+            structure_element(code, depth);
+            field(code, true);
             break;
         case 0: { // literal of any numeric type
             const int type = pick(1, 7);
@@ -220,7 +344,7 @@ private:
         }
         case 1:
         case 3:
-        case 7: // a global variable
+        case 9: // a global variable
             code.push_back(1);
             code.push_back(static_cast<uint8_t>(pick(1, 7)));
             u16(code, pick(0, 3));
@@ -293,10 +417,13 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
         outcome.globals.push_back(state.number_vars[static_cast<size_t>(kind)]);
     outcome.doubles = state.array_data[7];
     outcome.strings = state.string_vars;
+    for (const auto& structure : state.struct_store)
+        outcome.structures.push_back(structure->bytes);
     outcome.last_string = state.last_string;
     outcome.last_number = state.last_number;
     outcome.saved_number = state.saved_number;
     outcome.call_depth = state.call_depth;
+    outcome.returns = state.return_stack.size();
     return outcome;
 }
 
