@@ -350,7 +350,6 @@ private:
             break;
         }
         case 1:
-        case 3:
         case 9: // a global variable
             code.push_back(1);
             code.push_back(static_cast<uint8_t>(pick(1, 7)));
