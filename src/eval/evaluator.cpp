@@ -1,6 +1,8 @@
 // The expression evaluator's main loop: tokens in postfix order, dispatched
 // from the token table, until the end byte 11.
 #include "values/numeric.hpp"
+#include "eval/argument_text.hpp"
+#include "eval/compiled_expression.hpp"
 #include "eval/token_handlers.hpp"
 #include "eval/token_table.hpp"
 #include "values/value_store.hpp"
@@ -36,6 +38,51 @@ const TokenDispatch& token_dispatch()
         return t;
     }();
     return table;
+}
+
+// What may change a variable while an expression runs: everything but the
+// operators, reads of storage and the code, and the built-in functions that
+// only compute (the others may dispatch window messages and so run event
+// handlers, or reach the system).
+struct ChangeTables {
+    std::array<bool, 256> tokens{};
+    std::array<bool, 256> functions{};
+};
+
+const ChangeTables& change_tables()
+{
+    static const ChangeTables tables = [] {
+        ChangeTables t;
+        t.tokens.fill(true);
+        t.functions.fill(true);
+        for (const auto& row : token_rows())
+            if (row.token_class != TokenClass::Operand)
+                t.tokens[row.code] = false;
+        for (const uint8_t token : {1, 2, 3, 12, 37, 38, 39, 40, 41, 42})
+            t.tokens[token] = false;
+        for (const uint8_t function : {0,  1,  2,  3,  4,  5,  6,  14, 15, 16, 17, 18, 19, 24, 25, 26, 27, 28,
+                                       29, 30, 31, 32, 33, 34, 36, 37, 42, 63, 64, 65, 66, 67, 71, 72, 73, 74,
+                                       85, 86, 89, 95, 98, 100, 101, 102, 103, 109, 110})
+            t.functions[function] = false;
+        return t;
+    }();
+    return tables;
+}
+
+bool may_change_variables(uint8_t token, const uint8_t* bytes, size_t pos, size_t size)
+{
+    const ChangeTables& tables = change_tables();
+    if (token == 6)
+        return pos >= size || tables.functions[bytes[pos]];
+    return tables.tokens[token];
+}
+
+bool calls_functions(const CompiledOperation* operation)
+{
+    for (; operation->code != CompiledOperation::End; ++operation)
+        if (operation->code == CompiledOperation::StoreArgument || operation->code == CompiledOperation::CallFunction)
+            return true;
+    return false;
 }
 
 }
@@ -80,14 +127,19 @@ inline T read_at(CodeStream& code, const uint8_t* bytes, size_t size, size_t& po
 
 uint8_t Interpreter::evaluate(double& number, std::string& text)
 {
-    settle_pending_last_string();
+    // A compiled expression is numeric and reads no LastString: a pending one
+    // (see settle_pending_last_string) stays pending, so that subscripts of an
+    // element appended to in a loop do not copy it at every append.
     const CompiledExpression* compiled = m_options.compile ? m_compiled.find(m_state.code, m_state.code.position()) : nullptr;
     if (compiled) {
+        if (m_argument_texts && calls_functions(compiled->operations)) [[unlikely]]
+            hold_argument_texts_now();
         number = run_compiled(*this, compiled->operations);
         m_state.code.seek(compiled->end);
         return Number;
     }
 
+    settle_pending_last_string();
     EvalDepthGuard guard(*this);
     EvalStacks& stacks = guard.stacks();
     stacks.number_count = 0;
@@ -189,6 +241,8 @@ uint8_t Interpreter::evaluate(double& number, std::string& text)
                 break;
             default:
                 if (TokenHandler handler = dispatch[token]) {
+                    if (m_argument_texts && may_change_variables(token, bytes, pos, size)) [[unlikely]]
+                        hold_argument_texts_now();
                     code.seek(pos);
                     handler(*this, stacks);
                     pos = code.position();
@@ -211,6 +265,63 @@ uint8_t Interpreter::evaluate(double& number, std::string& text)
         number = stacks.number_count > 0 ? stacks.numbers[0] : 0;
     }
     return stacks.kind;
+}
+
+const std::string* Interpreter::string_variable_alone()
+{
+    CodeStream& code = m_state.code;
+    const uint8_t* bytes = code.data();
+    const size_t size = code.size();
+    const size_t pos = code.position();
+    if (pos + 4 > size || bytes[pos + 1] != KindString)
+        return nullptr;
+    const std::string* variable = nullptr;
+    size_t end = 0;
+    const uint8_t token = bytes[pos];
+    if ((token == 1 || token == 42) && pos + 5 <= size && bytes[pos + 4] == kEndOfExpression) {
+        int16_t index;
+        std::memcpy(&index, bytes + pos + 2, 2);
+        const std::vector<std::string>* store = &m_state.string_vars;
+        if (token == 42) {
+            if (m_state.call_depth <= 0 || static_cast<size_t>(m_state.call_depth) > m_state.frames.size())
+                return nullptr;
+            store = &m_state.frames[static_cast<size_t>(m_state.call_depth) - 1]->strings;
+        }
+        if (index < 0 || static_cast<size_t>(index) >= store->size())
+            return nullptr; // the general path reports it
+        variable = &(*store)[static_cast<size_t>(index)];
+        end = pos + 5;
+    } else if (token == 12 && bytes[pos + 3] == kEndOfExpression) {
+        if (m_state.call_depth <= 0)
+            return nullptr;
+        const size_t slot = static_cast<size_t>(m_state.call_depth - 1) * kArgumentSlots + bytes[pos + 2];
+        static const std::string empty;
+        variable = slot < m_state.param_strings.size() ? &m_state.param_strings[slot] : &empty;
+        end = pos + 4;
+    } else {
+        return nullptr;
+    }
+    settle_pending_last_string();
+    code.seek(end);
+    return variable;
+}
+
+void Interpreter::hold_argument_texts_now()
+{
+    for (ArgumentText* argument = m_argument_texts; argument; argument = argument->m_outer)
+        argument->hold();
+}
+
+ArgumentText::ArgumentText(Interpreter& interpreter) : m_interpreter(interpreter), m_outer(interpreter.m_argument_texts)
+{
+    if (const std::string* variable = interpreter.string_variable_alone()) {
+        m_text = *variable;
+        m_viewing = true;
+    } else {
+        m_kind = interpreter.evaluate(m_number, m_held);
+        m_text = m_held;
+    }
+    interpreter.m_argument_texts = this;
 }
 
 }

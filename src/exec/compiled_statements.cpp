@@ -35,7 +35,21 @@ bool CompiledStatements::compile_append(const CodeStream& code, size_t position,
     if (index < 0 || pos + 4 > size || bytes[pos] != scope || bytes[pos + 1] != KindString ||
         std::memcmp(bytes + pos + 2, &index, 2) != 0)
         return false;
-    pos += 4;
+    if (!compile_append_piece(code, pos + 4, out))
+        return false;
+    out.code = CompiledStatement::AppendString;
+    out.kind = scope == 42 ? 1 : 0;
+    out.offset = static_cast<uint32_t>(index);
+    return true;
+}
+
+bool CompiledStatements::compile_append_piece(const CodeStream& code, size_t pos, CompiledStatement& out)
+{
+    // The piece of an append (a string literal, a string variable of either
+    // scope, a string parameter), Add and the end byte; `out.next` receives
+    // the position after them.
+    const uint8_t* bytes = code.data();
+    const size_t size = code.size();
     if (pos + 3 > size)
         return false;
     const uint8_t token = bytes[pos];
@@ -67,10 +81,64 @@ bool CompiledStatements::compile_append(const CodeStream& code, size_t position,
     // the end byte only when it is not the last byte of the code.
     if (pos + 2 >= size || bytes[pos] != 54 || bytes[pos + 1] != 11)
         return false;
-    out.code = CompiledStatement::AppendString;
-    out.kind = scope == 42 ? 1 : 0;
-    out.offset = static_cast<uint32_t>(index);
     out.next = static_cast<uint32_t>(pos + 2);
+    return true;
+}
+
+bool CompiledStatements::compile_append_element(const CodeStream& code, size_t position,
+                                                CompiledExpressions& expressions, CompiledStatement& out)
+{
+    // letelement a.string.N(SUBSCRIPTS) = a.string.N(SUBSCRIPTS) + PIECE, the
+    // two subscript lists byte for byte the same and made of numeric
+    // expressions that call nothing: they give the same element both times,
+    // so it is found once and the second list is not evaluated.
+    const uint8_t* bytes = code.data();
+    const size_t size = code.size();
+    const size_t subscripts = position + 4;
+    if (subscripts + 1 > size)
+        return false;
+    const int count = bytes[subscripts] == 0 ? 1 : bytes[subscripts];
+    if (count > 5)
+        return false;
+    size_t pos = subscripts + 1;
+    for (int k = 0; k < count; ++k) {
+        const CompiledExpression* subscript = expressions.find(code, pos);
+        if (!subscript)
+            return false;
+        for (const CompiledOperation* operation = subscript->operations; operation->code != CompiledOperation::End;
+             ++operation)
+            if (operation->code == CompiledOperation::StoreArgument ||
+                operation->code == CompiledOperation::CallFunction)
+                return false;
+        pos = subscript->end;
+    }
+    const size_t length = pos - position - 1; // kind, number and subscripts
+    if (pos + 1 + length > size || bytes[pos] != 3 || std::memcmp(bytes + pos + 1, bytes + position + 1, length) != 0)
+        return false;
+    if (!compile_append_piece(code, pos + 1 + length, out))
+        return false;
+    int16_t number;
+    std::memcpy(&number, bytes + position + 2, 2);
+    if (number < 0)
+        return false;
+    out.code = CompiledStatement::AppendElement;
+    out.offset = static_cast<uint32_t>(number);
+    out.operand_at = static_cast<uint32_t>(position + 4);
+    return true;
+}
+
+bool CompiledStatements::compile_append_parameter(const CodeStream& code, size_t position, CompiledStatement& out)
+{
+    // letarg p.string.SLOT = p.string.SLOT + PIECE
+    const uint8_t* bytes = code.data();
+    const size_t size = code.size();
+    if (position + 6 > size || bytes[position + 3] != 12 || bytes[position + 4] != KindString ||
+        bytes[position + 5] != bytes[position + 2])
+        return false;
+    if (!compile_append_piece(code, position + 6, out))
+        return false;
+    out.code = CompiledStatement::AppendParameter;
+    out.offset = bytes[position + 2];
     return true;
 }
 
@@ -113,6 +181,8 @@ bool CompiledStatements::compile(const CodeStream& code, size_t position, Compil
         out.next = expression->end;
         return true;
     }
+    if (opcode == 3 && position + 4 <= size && bytes[position + 1] == KindString)
+        return compile_append_element(code, position, expressions, out);
     if (opcode == 3) {
         // letelement a.KIND.N(SUBSCRIPTS) = numeric expression: the position is
         // found before the value is evaluated, as the handler does.
@@ -137,6 +207,8 @@ bool CompiledStatements::compile(const CodeStream& code, size_t position, Compil
         // array passed by reference: letarg p.CODE.SLOT(SUBSCRIPTS) = ...
         const uint8_t argument = bytes[position + 1];
         const uint8_t slot = bytes[position + 2];
+        if (argument == KindString)
+            return compile_append_parameter(code, position, out);
         if (is_numeric_kind(argument)) {
             const CompiledExpression* expression = expressions.find(code, position + 3);
             if (!expression)

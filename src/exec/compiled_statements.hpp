@@ -19,6 +19,8 @@ struct CompiledStatement {
         AssignGlobal, AssignLocal, AssignElement, JumpIfZero, Next, SetResult, AppendString,
         AssignParameter,        // kind = argument code 1 … 7, offset = slot
         AssignParameterElement, // offset = slot: the element operations store the value
+        AppendElement,          // a$(SUBSCRIPTS) = a$(SUBSCRIPTS) + PIECE: offset = array number
+        AppendParameter,        // letarg p.string.SLOT = p.string.SLOT + PIECE: offset = slot
     };
     // What `let s = s + PIECE` appends: a literal of the code, a string
     // variable of either scope or a string parameter.
@@ -33,6 +35,7 @@ struct CompiledStatement {
     // literal position (length in `target`).
     Piece piece;
     uint32_t piece_at;
+    uint32_t operand_at;            // AppendElement: the subscripts of the assigned element
     uint32_t position;              // of the opcode
     // The compiled statements at `next` and at `target`, linked on first use.
     mutable const CompiledStatement* after_next = nullptr;
@@ -54,6 +57,10 @@ private:
     const CompiledStatement* find_slow(const CodeStream& code, size_t position, CompiledExpressions& expressions);
     bool compile(const CodeStream& code, size_t position, CompiledExpressions& expressions, CompiledStatement& out);
     static bool compile_append(const CodeStream& code, size_t position, CompiledStatement& out);
+    static bool compile_append_piece(const CodeStream& code, size_t pos, CompiledStatement& out);
+    static bool compile_append_element(const CodeStream& code, size_t position, CompiledExpressions& expressions,
+                                       CompiledStatement& out);
+    static bool compile_append_parameter(const CodeStream& code, size_t position, CompiledStatement& out);
 
     PositionCache<CompiledStatement> m_cache;
 };

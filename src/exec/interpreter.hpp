@@ -22,6 +22,8 @@ enum ValueKind : uint8_t { Number = 0, String = 1 };
 // The two operand stacks and the current kind of one expression evaluation.
 // The stacks hold eight entries, the most a compiled expression ever needs;
 // deeper programs stop with an error instead of overflowing.
+class ArgumentText;
+
 struct EvalStacks {
     static constexpr int kDepth = 8;
     double numbers[kDepth];
@@ -102,23 +104,39 @@ public:
     size_t statement_position() const { return m_statement_position; }
 
     // A compiled string append leaves LastString pending: the appended
-    // variable holds its value. This copies it into LastString; every reader
-    // of LastString outside the compiled statements runs after it (the tables'
-    // handlers, evaluations, the end of a run).
+    // variable, element or parameter holds its value. This copies it into
+    // LastString; every reader of LastString outside the compiled statements
+    // runs after it (the tables' handlers, evaluations, the end of a run).
     void settle_pending_last_string()
     {
-        if (m_last_string_source) [[unlikely]]
+        if (m_last_string_store) [[unlikely]]
             settle_last_string();
+    }
+
+    // Copies every string variable that a built-in function is reading in
+    // place (see ArgumentText) into the function's own string; runs before
+    // anything that could change a variable inside an expression.
+    void hold_argument_texts()
+    {
+        if (m_argument_texts) [[unlikely]]
+            hold_argument_texts_now();
     }
 
 private:
     void watch_statement(size_t position);
+    void hold_argument_texts_now();
+    // The string variable, local or parameter that is the whole expression at
+    // the current position, which is then passed; null otherwise.
+    const std::string* string_variable_alone();
     bool run_compiled_statements(const CompiledStatement& first);
     // Runs one compiled statement and gives the position to go on at, or
     // kNotRun when the tables' handler must run it after all.
     static constexpr uint32_t kNotRun = UINT32_MAX;
     uint32_t run_compiled_statement(const CompiledStatement&);
     bool append_string(const CompiledStatement&);
+    bool append_to(std::vector<std::string>& store, size_t index, const CompiledStatement&);
+    uint32_t append_element(const CompiledStatement&);
+    bool append_parameter(const CompiledStatement&);
     void settle_last_string();
     [[noreturn]] void stack_overflow();
     void find_stack_floor();
@@ -136,11 +154,16 @@ private:
     const char* m_stack_floor = nullptr;
     const std::array<StatementHandler, 256>& m_opcode_dispatch;
     const std::array<StatementHandler, 256>& m_group_dispatch;
-    const std::string* m_last_string_source = nullptr; // see settle_pending_last_string
+    // See settle_pending_last_string: the string that holds LastString, as its
+    // store and index (the store may grow meanwhile, which moves its strings).
+    const std::vector<std::string>* m_last_string_store = nullptr;
+    size_t m_last_string_index = 0;
+    ArgumentText* m_argument_texts = nullptr; // innermost first, see hold_argument_texts
     bool m_watched = false; // a trace or a statement budget is set
     uint64_t m_statements_run = 0;
 
     friend class EvalDepthGuard;
+    friend class ArgumentText;
 };
 
 }

@@ -19,6 +19,8 @@ struct Outcome {
     std::vector<ByteStore> globals;
     ByteStore doubles;
     std::vector<std::string> strings;
+    std::vector<std::string> string_elements;
+    std::vector<std::string> parameter_strings;
     std::string last_string;
     double last_number = 0;
     double saved_number = 0;
@@ -31,9 +33,9 @@ public:
     explicit ProgramMaker(uint32_t seed) : m_random(seed) {}
 
     // A function F(x AS DOUBLE, n AS LONG) = x * 2 + n at position 1 (its
-    // chunk's length field); a subroutine G(a() AS DOUBLE, n AS LONG) of
-    // random statements on its arguments at position 23; then the main
-    // statements, from main_start().
+    // chunk's length field); a subroutine G(a() AS DOUBLE, n AS LONG,
+    // t AS STRING) of random statements on its arguments at position 23; then
+    // the main statements, from main_start().
     static constexpr size_t kSubroutineG = 23;
 
     Bytes program()
@@ -69,11 +71,41 @@ private:
         code.push_back(static_cast<uint8_t>(value >> 8));
     }
 
+    // PIECE + Add + end of an append: a string literal, a global string
+    // variable, a string parameter (in G), or a number (not an append).
+    void append_piece(Bytes& code)
+    {
+        switch (pick(0, m_in_subroutine ? 4 : 3)) {
+        case 0: code.insert(code.end(), {2, 0, 2, 0, 'a', 'b'}); break;
+        case 1: code.insert(code.end(), {2, 0, 0, 0}); break;
+        case 2: code.insert(code.end(), {1, 0, static_cast<uint8_t>(pick(0, 4)), 0}); break;
+        case 3: code.insert(code.end(), {2, 1, 7}); break;
+        default: code.insert(code.end(), {12, 0, static_cast<uint8_t>(pick(1, 2))}); break;
+        }
+        code.insert(code.end(), {54, 11});
+    }
+
+    // A string expression: a literal or a global string variable.
+    void string_expression(Bytes& code)
+    {
+        if (pick(0, 1) == 0)
+            code.insert(code.end(), {2, 0, 1, 0, 'q', 11});
+        else
+            code.insert(code.end(), {1, 0, static_cast<uint8_t>(pick(0, 3)), 0, 11});
+    }
+
     // Statements of G: assignments to its by-value and by-reference
     // arguments, and conditional jumps.
     void subroutine_statement(Bytes& code)
     {
-        switch (pick(0, 2)) {
+        switch (pick(0, 3)) {
+        case 3: { // letarg p.string.N = p.string.M + PIECE, mostly with M = N
+            const uint8_t target = static_cast<uint8_t>(pick(1, 2));
+            code.insert(code.end(), {12, 0, target, 12, 0});
+            code.push_back(pick(0, 3) == 0 ? static_cast<uint8_t>(pick(1, 2)) : target);
+            append_piece(code);
+            break;
+        }
         case 0: // letarg p.long.1 = expr
             code.insert(code.end(), {12, 5, 1});
             expression(code, 0);
@@ -93,14 +125,29 @@ private:
 
     void statement(Bytes& code)
     {
-        switch (pick(0, 4)) {
-        case 4: { // call G (ref 20 0, long expr)
-            code.insert(code.end(), {0, 3, 2});
+        switch (pick(0, 5)) {
+        case 5: { // letelement a.string.0(expr) = a.string.0(expr') + PIECE, mostly with expr' = expr
+            Bytes subscript;
+            expression(subscript, 1);
+            code.insert(code.end(), {3, 0, 0, 0, 1});
+            code.insert(code.end(), subscript.begin(), subscript.end());
+            code.insert(code.end(), {3, 0, 0, 0, 1});
+            if (pick(0, 3) == 0)
+                expression(code, 1);
+            else
+                code.insert(code.end(), subscript.begin(), subscript.end());
+            append_piece(code);
+            break;
+        }
+        case 4: { // call G (ref 20 0, long expr, string expr)
+            code.insert(code.end(), {0, 3, 3});
             const uint32_t address = kSubroutineG;
             const uint8_t* raw = reinterpret_cast<const uint8_t*>(&address);
             code.insert(code.end(), raw, raw + 4);
             code.insert(code.end(), {20, 0, 0, 5});
             expression(code, 0);
+            code.push_back(0);
+            string_expression(code);
             break;
         }
         case 3: { // let g.string.N = g.string.M + PIECE, mostly with M = N
@@ -111,13 +158,7 @@ private:
             code.push_back(1);
             code.push_back(0);
             u16(code, pick(0, 3) == 0 ? pick(0, 4) : target);
-            switch (pick(0, 3)) {
-            case 0: code.insert(code.end(), {2, 0, 2, 0, 'a', 'b'}); break;
-            case 1: code.insert(code.end(), {2, 0, 0, 0}); break;
-            case 2: code.insert(code.end(), {1, 0, static_cast<uint8_t>(pick(0, 4)), 0}); break;
-            default: code.insert(code.end(), {2, 1, 7}); break; // a number: not an append
-            }
-            code.insert(code.end(), {54, 11});
+            append_piece(code);
             break;
         }
         case 0: // let g.KIND.N = expr
@@ -219,6 +260,8 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
     state.array_descriptors[7][0].span = {4, 1, 1, 1, 1};
     state.array_data[7].resize(4 * 8);
     state.string_vars = {"", "x", "yz", ""};
+    state.array_descriptors[0][0].span = {4, 1, 1, 1, 1};
+    state.string_array_store = {"", "e", "fg", ""};
     InterpreterOptions options;
     options.compile = compile;
     Interpreter interpreter(state, options);
@@ -236,6 +279,8 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
         outcome.globals.push_back(state.number_vars[static_cast<size_t>(kind)]);
     outcome.doubles = state.array_data[7];
     outcome.strings = state.string_vars;
+    outcome.string_elements = state.string_array_store;
+    outcome.parameter_strings = state.param_strings;
     outcome.last_string = state.last_string;
     outcome.last_number = state.last_number;
     outcome.saved_number = state.saved_number;
