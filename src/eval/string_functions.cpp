@@ -106,9 +106,8 @@ std::string convert_base(std::string_view digits, double from, int32_t to)
 
 void fn_str_to_num(Interpreter& interpreter, EvalStacks& stacks)
 {
-    RuntimeState& state = interpreter.state();
-    interpreter.evaluate_last();
-    stacks.push_number(scan_number(state.last_string, state.decimal_separator));
+    const std::string_view text = interpreter.evaluate_last_text();
+    stacks.push_number(scan_number(text, interpreter.state().decimal_separator));
 }
 
 void fn_num_to_str(Interpreter& interpreter, EvalStacks& stacks)
@@ -120,8 +119,7 @@ void fn_num_to_str(Interpreter& interpreter, EvalStacks& stacks)
 
 void fn_length(Interpreter& interpreter, EvalStacks& stacks)
 {
-    interpreter.evaluate_last();
-    stacks.push_number(static_cast<double>(interpreter.state().last_string.size()));
+    stacks.push_number(static_cast<double>(interpreter.evaluate_last_text().size()));
 }
 
 void fn_left_str(Interpreter& interpreter, EvalStacks& stacks)
@@ -160,8 +158,7 @@ void fn_char_of(Interpreter& interpreter, EvalStacks& stacks)
 
 void fn_code_of(Interpreter& interpreter, EvalStacks& stacks)
 {
-    interpreter.evaluate_last();
-    const std::string& s = interpreter.state().last_string;
+    const std::string_view s = interpreter.evaluate_last_text();
     stacks.push_number(s.empty() ? 0 : static_cast<uint8_t>(s[0]));
 }
 
@@ -183,16 +180,14 @@ void fn_lower_str(Interpreter& interpreter, EvalStacks& stacks)
 
 void fn_trim_left(Interpreter& interpreter, EvalStacks& stacks)
 {
-    interpreter.evaluate_last();
-    std::string_view s = interpreter.state().last_string;
+    const std::string_view s = interpreter.evaluate_last_text();
     const size_t first = s.find_first_not_of(' ');
     stacks.push_string(first == std::string_view::npos ? std::string_view() : s.substr(first));
 }
 
 void fn_trim_right(Interpreter& interpreter, EvalStacks& stacks)
 {
-    interpreter.evaluate_last();
-    std::string_view s = interpreter.state().last_string;
+    const std::string_view s = interpreter.evaluate_last_text();
     const size_t last = s.find_last_not_of(' ');
     stacks.push_string(last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1));
 }
@@ -341,9 +336,8 @@ void fn_field_of(Interpreter& interpreter, EvalStacks& stacks)
 void fn_count_of(Interpreter& interpreter, EvalStacks& stacks)
 {
     const ArgumentText argument(interpreter);
-    interpreter.evaluate_last();
+    const std::string_view t = interpreter.evaluate_last_text();
     const std::string_view s = argument.text();
-    const std::string_view t = interpreter.state().last_string;
     size_t count = 0;
     if (!t.empty())
         for (size_t at = s.find(t); at != std::string_view::npos; at = s.find(t, at + t.size()))
@@ -355,10 +349,9 @@ void fn_replace_all(Interpreter& interpreter, EvalStacks& stacks)
 {
     const ArgumentText argument(interpreter);
     const ArgumentText sought(interpreter);
-    interpreter.evaluate_last();
+    const std::string_view repl = interpreter.evaluate_last_text();
     const std::string_view s = argument.text();
     const std::string_view find = sought.text();
-    const std::string& repl = interpreter.state().last_string;
     std::string& out = stacks.push_string_slot();
     if (find.empty()) {
         out.assign(s);

@@ -164,7 +164,7 @@ void Interpreter::run()
         }
         // The tables' handlers may read LastString.
         if (m_last_string_store) [[unlikely]]
-            settle_last_string();
+            settle_before_statement(code.data()[position]);
         // The statement group is dispatched here rather than through its own
         // handler: it holds most statements.
         const uint8_t opcode = code.read_u8();
@@ -334,6 +334,15 @@ bool Interpreter::append_parameter(const CompiledStatement& statement)
     const size_t slot = static_cast<size_t>(m_state.call_depth - 1) * kArgumentSlots + statement.offset;
     m_state.ensure_argument_slot(slot);
     return append_to(m_state.param_strings, slot, statement);
+}
+
+void Interpreter::settle_before_statement(uint8_t opcode)
+{
+    // The assignments to variables and elements settle it themselves, only
+    // when they store a string: a string built by appending in a loop is
+    // not copied by the other assignments of the loop.
+    if (opcode != 1 && opcode != 42 && opcode != 3)
+        settle_last_string();
 }
 
 void Interpreter::settle_last_string()

@@ -78,7 +78,19 @@ public:
     // Evaluates one expression from the current position into the two places
     // and returns its kind.
     uint8_t evaluate(double& number, std::string& text);
-    uint8_t evaluate_last() { return evaluate(m_state.last_number, m_state.last_string); }
+    // A number leaves LastString as it was: a pending one is settled here,
+    // since callers read LastString afterwards.
+    uint8_t evaluate_last()
+    {
+        const uint8_t kind = evaluate(m_state.last_number, m_state.last_string);
+        if (kind == Number)
+            settle_pending_last_string();
+        return kind;
+    }
+    // Evaluates into LastString and gives its text; when the expression is
+    // just a string variable, that variable is read in place and LastString
+    // is left pending on it (see settle_pending_last_string).
+    std::string_view evaluate_last_text();
     // Evaluates an expression and gives its value as a number (for operands
     // that are always numeric; a string leaves LastNumber as it was).
     double evaluate_number()
@@ -103,10 +115,13 @@ public:
     // Position of the opcode of the statement being executed (innermost run).
     size_t statement_position() const { return m_statement_position; }
 
-    // A compiled string append leaves LastString pending: the appended
-    // variable, element or parameter holds its value. This copies it into
-    // LastString; every reader of LastString outside the compiled statements
-    // runs after it (the tables' handlers, evaluations, the end of a run).
+    // A compiled string append (or a function that reads a lone string
+    // variable as its argument) leaves LastString pending: the variable,
+    // element or parameter holds its value. This copies it into LastString;
+    // every reader of LastString runs after it: the tables' handlers (the
+    // assignments settle before they store a string), evaluate_last with a
+    // numeric result, evaluator tokens other than the computing ones, and the
+    // end of a run. A string result evaluated into LastString replaces it.
     void settle_pending_last_string()
     {
         if (m_last_string_store) [[unlikely]]
@@ -128,6 +143,8 @@ private:
     // The string variable, local or parameter that is the whole expression at
     // the current position, which is then passed; null otherwise.
     const std::string* string_variable_alone();
+    bool string_variable_alone(std::vector<std::string>*& store, size_t& index);
+    void settle_before_statement(uint8_t opcode);
     bool run_compiled_statements(const CompiledStatement& first);
     // Runs one compiled statement and gives the position to go on at, or
     // kNotRun when the tables' handler must run it after all.

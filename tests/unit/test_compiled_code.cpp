@@ -125,7 +125,21 @@ private:
 
     void statement(Bytes& code)
     {
-        switch (pick(0, 5)) {
+        switch (pick(0, 6)) {
+        case 6: { // general assignments that read string variables around the appends
+            const uint8_t n = static_cast<uint8_t>(pick(0, 3));
+            const uint8_t m = static_cast<uint8_t>(pick(0, 4));
+            const uint8_t k = static_cast<uint8_t>(pick(0, 3));
+            switch (pick(0, 5)) {
+            case 0: code.insert(code.end(), {1, 5, n, 0, 6, 14, 1, 0, m, 0, 11, 11}); break; // Length
+            case 1: code.insert(code.end(), {1, 0, n, 0, 6, 17, 1, 0, m, 0, 11, 11}); break; // TrimLeft
+            case 2: code.insert(code.end(), {1, 0, n, 0, 6, 14, 1, 0, m, 0, 11, 11}); break; // a number to a string
+            case 3: code.insert(code.end(), {1, 0, n, 0, 2, 0, 1, 0, 'q', 1, 0, m, 0, 54, 11}); break;
+            case 4: code.insert(code.end(), {1, 7, n, 0, 6, 98, 1, 0, m, 0, 11, 1, 0, k, 0, 11, 11}); break; // CountOf
+            default: code.insert(code.end(), {3, 0, 0, 0, 1, 2, 1, k, 11, 6, 6, 1, 0, m, 0, 11, 11}); break; // CodeOf
+            }
+            break;
+        }
         case 5: { // letelement a.string.0(expr) = a.string.0(expr') + PIECE, mostly with expr' = expr
             Bytes subscript;
             expression(subscript, 1);
