@@ -536,6 +536,14 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
         state.last_number = top[-1];
         store_argument(state, op->offset, *--top);
         DISPATCH();
+    op_StoreReference:
+        store_reference(state, op->count, ParamRef{op->kind, static_cast<uint16_t>(op->offset)});
+        DISPATCH();
+    op_PassReference: {
+        const uint16_t index = parameter_reference(state, op->offset).index;
+        store_reference(state, op->count, ParamRef{op->kind, index});
+        DISPATCH();
+    }
     op_CallFunction:
         *top++ = call_numeric_function(interpreter, op->offset, static_cast<size_t>(op->value));
         DISPATCH();

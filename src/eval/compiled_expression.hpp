@@ -60,6 +60,8 @@ struct RuntimeState;
     X(ParameterElementPosition) /* kind, count: replaces the number and subscripts by the byte position */                    \
     /* Calls of the program's functions with numeric arguments and result. */                                                 \
     X(StoreArgument) /* offset = argument slot: the top value goes to the next call level's slot */                           \
+    X(StoreReference) /* kind = argument code, count = slot, offset = index: a reference for the next call level */          \
+    X(PassReference) /* kind = argument code, count = slot, offset = parameter number: passes that parameter's reference on */ \
     X(CallFunction) /* kind = result type, offset = entry, value = resume position: pushes the result */                      \
     X(End) /* ends every list */
 

@@ -134,13 +134,6 @@ bool acts_on_result(uint8_t result_type) { return result_type == 0 || (result_ty
 
 }
 
-void store_argument(RuntimeState& state, uint32_t slot_number, double value)
-{
-    const size_t slot = static_cast<size_t>(state.call_depth) * kArgumentSlots + slot_number;
-    state.ensure_argument_slot(slot);
-    state.param_values[slot] = value;
-}
-
 double call_numeric_function(Interpreter& interpreter, uint32_t entry, size_t resume)
 {
     RuntimeState& state = interpreter.state();

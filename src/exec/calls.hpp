@@ -33,10 +33,18 @@ void fn_function_result(Interpreter&, EvalStacks&);
 // runs the executor once more from the byte after it.
 void run_continuation(Interpreter&);
 
-// Compiled calls: the value of argument slot `slot` of the next call level, and
-// a call of a function with a numeric result whose arguments are in place (the
-// code position is the resume position after the arguments).
-void store_argument(RuntimeState&, uint32_t slot, double value);
+// Compiled calls: the value or the reference of argument slot `slot` of the
+// next call level, and a call of a function with a numeric result whose
+// arguments are in place (the code position is the resume position after the
+// arguments).
+inline void store_argument(RuntimeState& state, uint32_t slot, double value)
+{
+    state.param_values[state.next_level_slot(slot)] = value;
+}
+inline void store_reference(RuntimeState& state, uint32_t slot, ParamRef reference)
+{
+    state.param_kinds[state.next_level_slot(slot)] = reference;
+}
 double call_numeric_function(Interpreter&, uint32_t entry, size_t resume);
 
 // Stores a number into argument slot `number` of the running call (inside a

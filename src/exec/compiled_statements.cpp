@@ -142,6 +142,62 @@ bool CompiledStatements::compile_append_parameter(const CodeStream& code, size_t
     return true;
 }
 
+bool CompiledStatements::compile_call(const CodeStream& code, size_t position, CompiledExpressions& expressions,
+                                      CompiledStatement& out)
+{
+    // call ENTRY (ARGUMENTS): numeric values and references straight into the
+    // next level's slots, in the order the handler writes them.
+    const uint8_t* bytes = code.data();
+    const size_t size = code.size();
+    if (position + 7 > size)
+        return false;
+    const uint8_t count = bytes[position + 2];
+    uint32_t address;
+    std::memcpy(&address, bytes + position + 3, 4);
+    // An entry outside the code is reported by the handler.
+    if (static_cast<uint64_t>(address) + 4 > size)
+        return false;
+    size_t pos = position + 7;
+    std::vector<CompiledOperation> operations;
+    for (uint8_t i = 0; i < count; ++i) {
+        if (pos >= size)
+            return false;
+        const uint8_t argument = bytes[pos++];
+        if (argument < 13 && argument != KindVariant) {
+            // By value: only numeric expressions (a string goes to the string slot).
+            if (!CompiledExpressions::compile_into(code, pos, 0, operations, pos))
+                return false;
+            operations.push_back({CompiledOperation::StoreArgument, 0, 0, i, 0});
+            continue;
+        }
+        if (pos + 2 > size)
+            return false;
+        int16_t index;
+        std::memcpy(&index, bytes + pos, 2);
+        pos += 2;
+        if (index == -1) {
+            // A reference the running call received, passed on.
+            if (pos >= size)
+                return false;
+            operations.push_back({CompiledOperation::PassReference, argument, i, bytes[pos++], 0});
+        } else if (argument == KindVariant || argument >= 29) {
+            return false; // elements of variant, structure and object arrays
+        } else {
+            operations.push_back(
+                {CompiledOperation::StoreReference, argument, i, static_cast<uint16_t>(index), 0});
+        }
+    }
+    // A byte 33 after the call runs more statements from there: the handler's
+    // business. The call needs a byte after it, as every compiled statement.
+    if (pos >= size || bytes[pos] == 33)
+        return false;
+    out.code = CompiledStatement::CallSubroutine;
+    out.expression = expressions.add(operations, pos);
+    out.target = address + 4;
+    out.next = static_cast<uint32_t>(pos);
+    return true;
+}
+
 bool CompiledStatements::compile(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                                  CompiledStatement& out)
 {
@@ -235,6 +291,13 @@ bool CompiledStatements::compile(const CodeStream& code, size_t position, Compil
             return true;
         }
         return false;
+    }
+    if (opcode == 0 && bytes[position + 1] == 3)
+        return compile_call(code, position, expressions, out);
+    if (opcode == 11) {
+        out.code = CompiledStatement::EndBody;
+        out.next = static_cast<uint32_t>(position + 1);
+        return true;
     }
     if (opcode == 0 && bytes[position + 1] == 8) {
         // next LABEL: only the jump is decoded; the loop is on the FOR stack.

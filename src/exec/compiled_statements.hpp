@@ -21,6 +21,8 @@ struct CompiledStatement {
         AssignParameterElement, // offset = slot: the element operations store the value
         AppendElement,          // a$(SUBSCRIPTS) = a$(SUBSCRIPTS) + PIECE: offset = array number
         AppendParameter,        // letarg p.string.SLOT = p.string.SLOT + PIECE: offset = slot
+        CallSubroutine,         // expression = the argument writes, target = the body's first statement
+        EndBody,
     };
     // What `let s = s + PIECE` appends: a literal of the code, a string
     // variable of either scope or a string parameter.
@@ -61,6 +63,8 @@ private:
     static bool compile_append_element(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                                        CompiledStatement& out);
     static bool compile_append_parameter(const CodeStream& code, size_t position, CompiledStatement& out);
+    static bool compile_call(const CodeStream& code, size_t position, CompiledExpressions& expressions,
+                             CompiledStatement& out);
 
     PositionCache<CompiledStatement> m_cache;
 };

@@ -158,9 +158,13 @@ void Interpreter::run()
         if (m_watched) [[unlikely]]
             watch_statement(position);
         if (m_options.compile) {
-            if (const CompiledStatement* compiled = m_statements.find(code, position, m_compiled))
-                if (run_compiled_statements(*compiled))
+            if (const CompiledStatement* compiled = m_statements.find(code, position, m_compiled)) {
+                const AfterCompiled after = run_compiled_statements(*compiled);
+                if (after == AfterCompiled::Continue)
                     continue;
+                if (after == AfterCompiled::EndRun)
+                    return;
+            }
         }
         // The tables' handlers may read LastString.
         if (m_last_string_store) [[unlikely]]
@@ -179,7 +183,7 @@ void Interpreter::run()
     }
 }
 
-bool Interpreter::run_compiled_statements(const CompiledStatement& first)
+Interpreter::AfterCompiled Interpreter::run_compiled_statements(const CompiledStatement& first)
 {
     // Each compiled statement keeps links to the compiled statements that
     // follow it (at its end and at its jump target), found on first use, so a
@@ -191,16 +195,16 @@ bool Interpreter::run_compiled_statements(const CompiledStatement& first)
     for (;;) {
         m_statement_position = statement->position;
         const uint32_t next = run_compiled_statement(*statement);
-        if (next == kNotRun) [[unlikely]]
-            return false; // the tables' handler runs it
+        if (next >= kEndRun) [[unlikely]]
+            return next == kEndRun ? AfterCompiled::EndRun : AfterCompiled::Handler;
         code.seek(next);
         if (m_watched) [[unlikely]]
-            return true;
+            return AfterCompiled::Continue;
         const CompiledStatement*& link = next == statement->next ? statement->after_next : statement->after_target;
         if (!link) {
             link = m_statements.find(code, next, m_compiled);
             if (!link)
-                return true;
+                return AfterCompiled::Continue;
         }
         statement = link;
     }
@@ -223,6 +227,16 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
         if (m_state.call_depth <= 0) [[unlikely]]
             return kNotRun;
         break;
+    case CompiledStatement::CallSubroutine:
+        call_body(statement);
+        return statement.next;
+    case CompiledStatement::EndBody:
+        // Outside a call the handler reports it.
+        if (m_state.call_depth <= 0 || m_state.return_stack.empty()) [[unlikely]]
+            return kNotRun;
+        --m_state.call_depth;
+        m_state.return_stack.pop_back();
+        return kEndRun;
     default:
         break;
     }
@@ -249,6 +263,20 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
         break;
     }
     return statement.next;
+}
+
+void Interpreter::call_body(const CompiledStatement& statement)
+{
+    // As the call handler: the arguments are written, the resume position goes
+    // on the return stack, the level is entered and the body runs in a run of
+    // its own. A pending LastString stays pending: the body's statements
+    // settle it before anything reads it, and so does the end of the run.
+    if (statement.expression.count != 0)
+        run_compiled(*this, statement.expression.operations);
+    m_state.return_stack.push_back(statement.next);
+    m_state.enter_call_level();
+    m_state.code.seek(statement.target);
+    run();
 }
 
 namespace {

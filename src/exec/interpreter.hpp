@@ -145,10 +145,16 @@ private:
     const std::string* string_variable_alone();
     bool string_variable_alone(std::vector<std::string>*& store, size_t& index);
     void settle_before_statement(uint8_t opcode);
-    bool run_compiled_statements(const CompiledStatement& first);
-    // Runs one compiled statement and gives the position to go on at, or
-    // kNotRun when the tables' handler must run it after all.
+    // What the statement loop does after a run of compiled statements: go on
+    // from the position reached, let the tables' handler run the statement
+    // there, or end this run (the end of a body).
+    enum class AfterCompiled { Continue, Handler, EndRun };
+    AfterCompiled run_compiled_statements(const CompiledStatement& first);
+    // Runs one compiled statement and gives the position to go on at, kNotRun
+    // when the tables' handler must run it after all, or kEndRun.
     static constexpr uint32_t kNotRun = UINT32_MAX;
+    static constexpr uint32_t kEndRun = UINT32_MAX - 1;
+    void call_body(const CompiledStatement&);
     uint32_t run_compiled_statement(const CompiledStatement&);
     bool append_string(const CompiledStatement&);
     bool append_to(std::vector<std::string>& store, size_t index, const CompiledStatement&);

@@ -1,5 +1,6 @@
 #include "ui/event_bridge.hpp"
 
+#include "events/event_state.hpp"
 #include "events/handler_entry.hpp"
 #include "exec/interpreter.hpp"
 #include "values/runtime_error.hpp"
@@ -75,25 +76,25 @@ void EventBridge::resize(ObjectRef sender)
 {
     uint32_t* slot = slot_of(sender, SlotResize, -1);
     if (!slot || *slot == 0) {
-        m_state.form_closed = 0;
+        m_flags.form_closed_flag = 0;
         return;
     }
-    if (m_state.form_closed != 0) {
-        m_state.form_closed = 0;
+    if (m_flags.form_closed_flag != 0) {
+        m_flags.form_closed_flag = 0;
         return;
     }
-    m_state.mouse_busy = 1;
+    m_flags.mouse_busy = 1;
     object_argument(0, sender);
     run_guarded(slot);
-    m_state.mouse_busy = 0;
-    m_state.form_closed = 0;
+    m_flags.mouse_busy = 0;
+    m_flags.form_closed_flag = 0;
 }
 
 int EventBridge::close(ObjectRef sender, int action)
 {
     uint32_t* slot = slot_of(sender, SlotClose, -1);
     if (!slot || *slot == 0) {
-        m_state.form_closed = 1;
+        m_flags.form_closed_flag = 1;
         return action;
     }
     RuntimeState& state = m_interpreter.state();
@@ -105,13 +106,13 @@ int EventBridge::close(ObjectRef sender, int action)
     const double value = state.param_values.size() > at ? state.param_values[at] : 0;
     const int32_t chosen = std::isfinite(value) && std::abs(value) < 2147483648.0 ? static_cast<int32_t>(value) : 0;
     if (chosen == 2)
-        m_state.form_closed = 1;
+        m_flags.form_closed_flag = 1;
     return static_cast<int8_t>(chosen & 0xFF);
 }
 
 void EventBridge::mouse_down(ObjectRef sender, int button, int shift, int x, int y)
 {
-    if (m_state.mouse_busy != 0)
+    if (m_flags.mouse_busy != 0)
         return;
     uint32_t* slot = slot_of(sender, SlotMouseDown, BoxMouseDown);
     if (!slot || *slot == 0)
@@ -126,20 +127,20 @@ void EventBridge::mouse_down(ObjectRef sender, int button, int shift, int x, int
 
 void EventBridge::mouse_move(ObjectRef sender, int shift, int x, int y)
 {
-    m_state.last_mouse_x = x;
-    m_state.last_mouse_y = y;
-    if (m_state.mouse_busy != 0)
+    m_flags.last_mouse_x = x;
+    m_flags.last_mouse_y = y;
+    if (m_flags.mouse_busy != 0)
         return;
     uint32_t* slot = slot_of(sender, SlotMouseMove, BoxMouseMove);
     if (!slot || *slot == 0)
         return;
-    m_state.mouse_busy = 1;
+    m_flags.mouse_busy = 1;
     number_argument(0, x);
     number_argument(1, y);
     number_argument(2, shift);
     object_argument(3, sender);
     run_guarded(slot);
-    m_state.mouse_busy = 0;
+    m_flags.mouse_busy = 0;
 }
 
 void EventBridge::mouse_up(ObjectRef sender, int button, int shift, int x, int y)
@@ -147,8 +148,8 @@ void EventBridge::mouse_up(ObjectRef sender, int button, int shift, int x, int y
     uint32_t* slot = slot_of(sender, SlotMouseUp, BoxMouseUp);
     if (!slot || *slot == 0)
         return;
-    m_state.last_mouse_x = x;
-    m_state.last_mouse_y = y;
+    m_flags.last_mouse_x = x;
+    m_flags.last_mouse_y = y;
     number_argument(0, button);
     number_argument(1, x);
     number_argument(2, y);

@@ -1,6 +1,7 @@
 // The event bridge for forms and paint boxes: the routes by which the windows'
-// events run the program's handler subroutines, with their guards, and the
-// bridge state (FormClosedFlag, MouseBusy, LastMouseX/Y).
+// events run the program's handler subroutines, with their guards. The guard
+// flags and the mouse position (FormClosedFlag, MouseBusy, LastMouseX/Y) are
+// the events layer's record (EventState), shared with every other route.
 //
 // A route finds the handler position in the sender's handler slot and enters
 // it like a subroutine call at the next level: the arguments go into that
@@ -19,6 +20,7 @@
 namespace basalt {
 
 class Interpreter;
+struct EventState;
 
 namespace ui {
 
@@ -52,11 +54,8 @@ public:
 
 enum PaintBoxSlot : int { BoxClick = 0, BoxDblClick, BoxMouseDown, BoxPaint, BoxMouseUp, BoxMouseMove };
 
+// What the window routes keep besides the events layer's flags.
 struct BridgeState {
-    uint8_t form_closed = 0;
-    uint8_t mouse_busy = 0;
-    int32_t last_mouse_x = 0;
-    int32_t last_mouse_y = 0;
     // The exit code of a program end requested inside a handler, to be
     // raised once the messages are dispatched.
     std::optional<int> pending_exit;
@@ -64,8 +63,8 @@ struct BridgeState {
 
 class EventBridge final : public EventSink {
 public:
-    EventBridge(Interpreter& interpreter, HandlerSlots& slots, BridgeState& state)
-        : m_interpreter(interpreter), m_slots(slots), m_state(state)
+    EventBridge(Interpreter& interpreter, HandlerSlots& slots, BridgeState& state, EventState& flags)
+        : m_interpreter(interpreter), m_slots(slots), m_state(state), m_flags(flags)
     {
     }
 
@@ -94,6 +93,7 @@ private:
     Interpreter& m_interpreter;
     HandlerSlots& m_slots;
     BridgeState& m_state;
+    EventState& m_flags;
 };
 
 }

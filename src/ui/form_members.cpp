@@ -1,4 +1,5 @@
 // Forms (kind 30): their statement members and reads.
+#include "events/event_state.hpp"
 #include "ui/ui_members.hpp"
 
 namespace basalt::ui {
@@ -163,7 +164,7 @@ void repaint(MemberCall& call)
     Backend& ui = ui_of(call);
     ui.repaint(self(call));
     ui.paint_now();
-    state.bridge.form_closed = 0;
+    call.interpreter.state().subsystem<EventState>().form_closed_flag = 0;
     state.raise_pending_exit();
 }
 

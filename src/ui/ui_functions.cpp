@@ -1,5 +1,6 @@
 #include "ui/ui_functions.hpp"
 
+#include "events/event_state.hpp"
 #include "exec/interpreter.hpp"
 #include "ui/ui_state.hpp"
 
@@ -18,14 +19,14 @@ bool process_pending_messages(Interpreter& interpreter)
 // The mouse position that the last mouse event left; 0 before any.
 void function_mouse_x(Interpreter& interpreter, EvalStacks& stacks)
 {
-    const UiState* ui = interpreter.state().subsystem_if_started<UiState>();
-    stacks.push_number(ui ? ui->bridge.last_mouse_x : 0);
+    const EventState* events = interpreter.state().subsystem_if_started<EventState>();
+    stacks.push_number(events ? events->last_mouse_x : 0);
 }
 
 void function_mouse_y(Interpreter& interpreter, EvalStacks& stacks)
 {
-    const UiState* ui = interpreter.state().subsystem_if_started<UiState>();
-    stacks.push_number(ui ? ui->bridge.last_mouse_y : 0);
+    const EventState* events = interpreter.state().subsystem_if_started<EventState>();
+    stacks.push_number(events ? events->last_mouse_y : 0);
 }
 
 void function_screen_width(Interpreter& interpreter, EvalStacks& stacks)

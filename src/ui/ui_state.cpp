@@ -1,5 +1,6 @@
 #include "ui/ui_state.hpp"
 
+#include "events/event_state.hpp"
 #include "exec/interpreter.hpp"
 #include "objects/object_tables.hpp"
 
@@ -19,7 +20,8 @@ Backend& UiState::start(Interpreter& interpreter)
     if (!m_backend) {
         m_interpreter = &interpreter;
         m_backend = create_backend();
-        m_bridge = std::make_unique<EventBridge>(interpreter, *this, bridge);
+        m_bridge = std::make_unique<EventBridge>(interpreter, *this, bridge,
+                                                 interpreter.state().subsystem<EventState>());
         m_backend->set_event_sink(m_bridge.get());
     }
     return *m_backend;

@@ -1,10 +1,13 @@
 // The Qt layer through its backend interface: bitmaps and their files, window
 // shapes, painting and the events that input raises.
 #include "ui/qt/bmp_codec.hpp"
+#include "ui/qt/colors.hpp"
 #include "ui/qt/key_codes.hpp"
 #include "ui/qt/qt_backend.hpp"
 
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +87,43 @@ TEST(Bitmap, FilesRoundTripByteForByte)
         EXPECT_EQ(backend.save_bitmap_data(0), first) << "pixel format " << format;
         EXPECT_EQ(backend.get_pixel({kBitmap, 0}, 1, 1), format == 1 ? 0 : kRed) << "pixel format " << format;
     }
+}
+
+// Drawing on a bitmap of 1, 4 or 8 bits stores the nearest colour of its
+// palette, as it is written; a deeper one keeps the colour.
+TEST(Bitmap, PaletteBitmapsStoreTheNearestPaletteColour)
+{
+    struct Row {
+        int format;
+        uint32_t drawn, stored;
+    };
+    const Row rows[] = {
+        {1, kRed, 0},                 // nearer black than white
+        {1, 0xC0C0C0, kWhite},
+        {2, 0x0000F0, kRed},          // bright red of the 16 colours
+        {2, 0x7F7F7F, 0x808080},
+        {3, 0x0A0A0A, 0x080808},      // the first gray after the colour cube
+        {3, 0x3060D0, 0x3366CC},      // the colour cube
+        {6, 0x123456, 0x123456},
+    };
+    QtBackend backend;
+    backend.create(kBitmap, 0);
+    const ObjectRef bmp{kBitmap, 0};
+    for (const Row& row : rows) {
+        backend.set(bmp, Property::Width, 4);
+        backend.set(bmp, Property::Height, 4);
+        backend.set(bmp, Property::PixelFormat, row.format);
+        backend.set_pixel(bmp, 1, 1, row.drawn);
+        backend.fill_rect(bmp, {2, 2, 4, 4}, row.drawn);
+        EXPECT_EQ(backend.get_pixel(bmp, 1, 1), row.stored) << "format " << row.format << " pixel";
+        EXPECT_EQ(backend.get_pixel(bmp, 3, 3), row.stored) << "format " << row.format << " fill";
+        backend.set(bmp, Property::PixelFormat, 6);
+    }
+    // Making a bitmap shallower maps what it holds.
+    backend.set(bmp, Property::PixelFormat, 6);
+    backend.set_pixel(bmp, 0, 0, 0x0000F0);
+    backend.set(bmp, Property::PixelFormat, 2);
+    EXPECT_EQ(backend.get_pixel(bmp, 0, 0), kRed);
 }
 
 TEST(Bitmap, KeepsTheHeaderFieldsOfAForeignFile)
@@ -183,6 +223,68 @@ TEST(Form, PaintErasesToTheColourThenRunsOnPaint)
     backend.process_messages();
     EXPECT_EQ(backend.get_pixel({kForm, 0}, 10, 10), kBlue);
     backend.set_event_sink(nullptr);
+}
+
+// A form whose paint boxes lie beyond its client area shows scroll bars
+// (AutoScroll is on by default): they narrow the client area and scroll the
+// paint boxes; with AutoScroll off they go away.
+TEST(Form, AutoScrollShowsScrollBarsAndScrolls)
+{
+    QtBackend backend;
+    backend.create(kForm, 0);
+    backend.create(kPaintBox, 0);
+    const ObjectRef form{kForm, 0}, box{kPaintBox, 0};
+    backend.set(form, Property::ClientWidth, 200);
+    backend.set(form, Property::ClientHeight, 100);
+    backend.set_parent(0, 0);
+    backend.set(box, Property::Color, kRed);
+    backend.set(box, Property::Left, 250);
+    backend.set(box, Property::Top, 10);
+    backend.set(box, Property::Width, 50);
+    backend.set(box, Property::Height, 50);
+    backend.show(0);
+    backend.process_messages();
+    FormObject& f = backend.form(0);
+    ASSERT_TRUE(f.horizontal_bar->isVisible());
+    EXPECT_FALSE(f.vertical_bar->isVisible());
+    const int bar = f.horizontal_bar->height();
+    EXPECT_GT(bar, 0);
+    EXPECT_EQ(backend.get(form, Property::ClientWidth), 200);
+    EXPECT_EQ(backend.get(form, Property::ClientHeight), 100 - bar);
+    EXPECT_EQ(f.canvas.height(), 100 - bar);
+    EXPECT_EQ(f.horizontal_bar->maximum(), 100); // the box ends at 300
+
+    // Scrolled to the end, the box shows at the right edge of the client area;
+    // the program's coordinates of the box stay.
+    f.horizontal_bar->setValue(f.horizontal_bar->maximum());
+    backend.process_messages();
+    QImage shot = f.window->grab().toImage();
+    EXPECT_EQ(from_rgb(shot.pixel(175, 30)), kRed);
+    EXPECT_NE(from_rgb(shot.pixel(140, 30)), kRed);
+    EXPECT_EQ(backend.get(box, Property::Left), 250);
+    // The wheel over the form scrolls it back.
+    const QPointF at(50, 50);
+    QWheelEvent wheel(at, f.window->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.window.get(), &wheel);
+    EXPECT_LT(f.horizontal_bar->value(), 100);
+
+    // A box below the client area brings the vertical bar as well.
+    backend.set(box, Property::Top, 120);
+    EXPECT_TRUE(f.vertical_bar->isVisible());
+    EXPECT_EQ(backend.get(form, Property::ClientWidth), 200 - f.vertical_bar->width());
+
+    backend.set(form, Property::AutoScroll, 0);
+    EXPECT_FALSE(f.horizontal_bar->isVisible());
+    EXPECT_FALSE(f.vertical_bar->isVisible());
+    EXPECT_EQ(backend.get(form, Property::ClientHeight), 100);
+    EXPECT_EQ(backend.paint_box(0).widget->geometry().topLeft(), QPoint(250, 120));
+    // A box that fits needs no bar.
+    backend.set(form, Property::AutoScroll, 1);
+    backend.set(box, Property::Left, 100);
+    backend.set(box, Property::Top, 10);
+    EXPECT_FALSE(f.horizontal_bar->isVisible());
+    EXPECT_FALSE(f.vertical_bar->isVisible());
 }
 
 TEST(Form, InputBecomesEvents)

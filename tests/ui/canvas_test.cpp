@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace basalt::ui {
@@ -102,6 +103,95 @@ TEST(Canvas, OperationsSetExactlyTheirPixels)
         test.draw(canvas);
         for (const auto& p : test.pixels)
             EXPECT_EQ(canvas.pixel(p.x, p.y), p.colour) << test.name << " at (" << p.x << ", " << p.y << ")";
+    }
+}
+
+// The top-left corner of a canvas as text, one string per row: '.' white,
+// 'o' the pen (blue), '#' the brush (red), '?' anything else.
+std::vector<std::string> picture(const Canvas& c, int width, int height)
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < height; ++y) {
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = c.pixel(x, y);
+            row += p == kWhite ? '.' : p == kBlue ? 'o' : p == kRed ? '#' : '?';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+struct ShapeCase {
+    const char* name;
+    std::function<void(Canvas&)> draw;
+    std::vector<std::string> expected;
+};
+
+// Lines, ellipses and rounded rectangles pixel for pixel as the Windows
+// graphics layer rasterises them: lines without their last point, half-way
+// points toward the smaller coordinate whichever way the line runs; ellipses
+// inscribed in the bounds less the right column and bottom row, symmetric,
+// the outline in the pen and the inside in the brush.
+TEST(Canvas, ShapesPixelForPixel)
+{
+    auto line = [](int x1, int y1, int x2, int y2) {
+        return [=](Canvas& c) { c.pen_colour = kBlue; c.line_to_exclusive(x1, y1, x2, y2); };
+    };
+    auto ellipse = [](Rect r) {
+        return [=](Canvas& c) { c.pen_colour = kBlue; c.brush_colour = kRed; c.ellipse(r); };
+    };
+    auto round_rect = [](Rect r, int w, int h) {
+        return [=](Canvas& c) { c.pen_colour = kBlue; c.brush_colour = kRed; c.round_rect(r, w, h); };
+    };
+    const std::vector<ShapeCase> cases = {
+        {"shallow line, ties down", line(0, 0, 4, 2), {"oo....", "..oo..", "......"}},
+        {"the same line reversed", line(4, 2, 0, 0), {".o....", "..oo..", "....o."}},
+        {"steep line, ties left", line(0, 0, 2, 4), {"o..", "o..", ".o.", ".o.", "..."}},
+        {"the same line reversed", line(2, 4, 0, 0), {"...", "o..", ".o.", ".o.", "..o"}},
+        {"rising line", line(0, 2, 4, 0), {"...o..", ".oo...", "o....."}},
+        {"the same line reversed", line(4, 0, 0, 2), {"...oo.", ".oo...", "......"}},
+        {"no tie: nearest pixel", line(0, 0, 3, 1), {"oo..", "..o.", "...."}},
+        {"a line far beyond the canvas", line(-1000000000, 1, 1000000000, 1), {"......", "oooooo", "......"}},
+        {"ellipse 5 x 5", ellipse({0, 0, 5, 5}), {".ooo..", "o###o.", "o###o.", "o###o.", ".ooo..", "......"}},
+        {"ellipse 4 x 4", ellipse({0, 0, 4, 4}), {".oo..", "o##o.", "o##o.", ".oo..", "....."}},
+        {"ellipse 3 x 3", ellipse({0, 0, 3, 3}), {".o..", "o#o.", ".o..", "...."}},
+        {"ellipse 7 x 4", ellipse({0, 0, 7, 4}), {".ooooo..", "o#####o.", "o#####o.", ".ooooo..", "........"}},
+        {"ellipse 10 x 6", ellipse({0, 0, 10, 6}),
+         {"..oooooo..", ".o######o.", "o########o", "o########o", ".o######o.", "..oooooo..", ".........."}},
+        {"ellipse with its corners swapped", ellipse({5, 5, 0, 0}),
+         {".ooo..", "o###o.", "o###o.", "o###o.", ".ooo..", "......"}},
+        {"ellipse two pixels wide is all outline", ellipse({0, 0, 2, 3}), {"oo.", "oo.", "oo.", "..."}},
+        {"ellipse with a clear brush",
+         [](Canvas& c) { c.pen_colour = kBlue; c.brush_style = BrushStyle::Clear; c.ellipse({0, 0, 4, 4}); },
+         {".oo..", "o..o.", "o..o.", ".oo..", "....."}},
+        {"an empty ellipse draws nothing", ellipse({2, 2, 2, 6}), {"....", "...."}},
+        {"rounded rectangle with 4 x 4 corners", round_rect({0, 0, 8, 6}, 4, 4),
+         {".oooooo..", "o######o.", "o######o.", "o######o.", "o######o.", ".oooooo..", "........."}},
+        {"rounded rectangle with 6 x 6 corners", round_rect({0, 0, 12, 8}, 6, 6),
+         {"..oooooooo..", ".o########o.", "o##########o", "o##########o", "o##########o", "o##########o",
+          ".o########o.", "..oooooooo.."}},
+        {"rounded rectangle without corners is a rectangle", round_rect({0, 0, 6, 4}, 0, 0),
+         {"oooooo.", "o####o.", "o####o.", "oooooo.", "......."}},
+        {"corners larger than the rectangle make an ellipse", round_rect({0, 0, 5, 5}, 50, -50),
+         {".ooo..", "o###o.", "o###o.", "o###o.", ".ooo..", "......"}},
+        {"xor writes each pixel once: twice restores",
+         [](Canvas& c) {
+             c.pen_mode = 14;
+             c.pen_colour = kBlue;
+             c.brush_colour = kRed;
+             c.ellipse({0, 0, 6, 6});
+             c.round_rect({0, 0, 6, 6}, 3, 3);
+             c.round_rect({0, 0, 6, 6}, 3, 3);
+             c.ellipse({0, 0, 6, 6});
+         },
+         {"......", "......", "......", "......", "......", "......"}},
+    };
+    for (const auto& test : cases) {
+        Canvas canvas = white_canvas();
+        test.draw(canvas);
+        const int width = static_cast<int>(test.expected[0].size()), height = static_cast<int>(test.expected.size());
+        EXPECT_EQ(picture(canvas, width, height), test.expected) << test.name;
     }
 }
 

@@ -25,6 +25,7 @@ struct Outcome {
     double last_number = 0;
     double saved_number = 0;
     int32_t call_depth = 0;
+    size_t returns = 0;
     bool operator==(const Outcome&) const = default;
 };
 
@@ -33,15 +34,19 @@ public:
     explicit ProgramMaker(uint32_t seed) : m_random(seed) {}
 
     // A function F(x AS DOUBLE, n AS LONG) = x * 2 + n at position 1 (its
-    // chunk's length field); a subroutine G(a() AS DOUBLE, n AS LONG,
-    // t AS STRING) of random statements on its arguments at position 23; then
-    // the main statements, from main_start().
-    static constexpr size_t kSubroutineG = 23;
+    // chunk's length field); a subroutine H(a() AS DOUBLE, n AS LONG) that
+    // adds n to a(1) at position 23; a subroutine G(a() AS DOUBLE, n AS LONG,
+    // t AS STRING) of random statements on its arguments (calls of H among
+    // them) at position 50; then the main statements, from main_start().
+    static constexpr size_t kSubroutineH = 23;
+    static constexpr size_t kSubroutineG = 50;
 
     Bytes program()
     {
-        // F's chunk, then the head of G's chunk (its length is filled in below).
+        // F's and H's chunks, then the head of G's chunk (its length is
+        // filled in below).
         Bytes code = {10, 21, 0, 0, 0, 14, 12, 7, 0, 2, 1, 2, 56, 12, 5, 1, 54, 11, 11, 11, 11, 11,
+                      10, 26, 0, 0, 0, 12, 20, 0, 1, 2, 1, 1, 11, 12, 20, 0, 1, 2, 1, 1, 11, 12, 5, 1, 54, 11, 11,
                       10, 0, 0, 0, 0};
         m_in_subroutine = true;
         const int body = pick(1, 3);
@@ -71,6 +76,23 @@ private:
         code.push_back(static_cast<uint8_t>(value >> 8));
     }
 
+    void call_head(Bytes& code, size_t address, uint8_t count)
+    {
+        code.insert(code.end(), {0, 3, count});
+        const uint32_t entry = static_cast<uint32_t>(address);
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&entry);
+        code.insert(code.end(), raw, raw + 4);
+    }
+
+    // A by-value argument: usually a Long, sometimes a Double or a String
+    // argument given a number.
+    void value_argument(Bytes& code)
+    {
+        static const uint8_t kinds[] = {5, 5, 7, 0};
+        code.push_back(kinds[pick(0, 3)]);
+        expression(code, 0);
+    }
+
     // PIECE + Add + end of an append: a string literal, a global string
     // variable, a string parameter (in G), or a number (not an append).
     void append_piece(Bytes& code)
@@ -95,17 +117,23 @@ private:
     }
 
     // Statements of G: assignments to its by-value and by-reference
-    // arguments, and conditional jumps.
+    // arguments, conditional jumps, calls of H with G's array passed on, and
+    // appends to its string arguments.
     void subroutine_statement(Bytes& code)
     {
-        switch (pick(0, 3)) {
-        case 3: { // letarg p.string.N = p.string.M + PIECE, mostly with M = N
+        switch (pick(0, 4)) {
+        case 4: { // letarg p.string.N = p.string.M + PIECE, mostly with M = N
             const uint8_t target = static_cast<uint8_t>(pick(1, 2));
             code.insert(code.end(), {12, 0, target, 12, 0});
             code.push_back(pick(0, 3) == 0 ? static_cast<uint8_t>(pick(1, 2)) : target);
             append_piece(code);
             break;
         }
+        case 3: // call H (ref 20 passed on from parameter 0, value)
+            call_head(code, kSubroutineH, 2);
+            code.insert(code.end(), {20, 0xFF, 0xFF, 0});
+            value_argument(code);
+            break;
         case 0: // letarg p.long.1 = expr
             code.insert(code.end(), {12, 5, 1});
             expression(code, 0);
@@ -125,8 +153,8 @@ private:
 
     void statement(Bytes& code)
     {
-        switch (pick(0, 6)) {
-        case 6: { // general assignments that read string variables around the appends
+        switch (pick(0, 7)) {
+        case 7: { // general assignments that read string variables around the appends
             const uint8_t n = static_cast<uint8_t>(pick(0, 3));
             const uint8_t m = static_cast<uint8_t>(pick(0, 4));
             const uint8_t k = static_cast<uint8_t>(pick(0, 3));
@@ -140,7 +168,7 @@ private:
             }
             break;
         }
-        case 5: { // letelement a.string.0(expr) = a.string.0(expr') + PIECE, mostly with expr' = expr
+        case 6: { // letelement a.string.0(expr) = a.string.0(expr') + PIECE, mostly with expr' = expr
             Bytes subscript;
             expression(subscript, 1);
             code.insert(code.end(), {3, 0, 0, 0, 1});
@@ -153,17 +181,22 @@ private:
             append_piece(code);
             break;
         }
-        case 4: { // call G (ref 20 0, long expr, string expr)
-            code.insert(code.end(), {0, 3, 3});
-            const uint32_t address = kSubroutineG;
-            const uint8_t* raw = reinterpret_cast<const uint8_t*>(&address);
-            code.insert(code.end(), raw, raw + 4);
-            code.insert(code.end(), {20, 0, 0, 5});
-            expression(code, 0);
+        case 5: // endbody outside a call (an error), or a call of H from the main code
+            if (pick(0, 3) == 0) {
+                code.push_back(11);
+            } else {
+                call_head(code, kSubroutineH, 2);
+                code.insert(code.end(), {20, 0, 0});
+                value_argument(code);
+            }
+            break;
+        case 4: // call G (ref 20 0, value, string)
+            call_head(code, kSubroutineG, 3);
+            code.insert(code.end(), {20, 0, 0});
+            value_argument(code);
             code.push_back(0);
             string_expression(code);
             break;
-        }
         case 3: { // let g.string.N = g.string.M + PIECE, mostly with M = N
             const int target = pick(0, 4); // 4 was never declared
             code.push_back(1);
@@ -299,6 +332,7 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
     outcome.last_number = state.last_number;
     outcome.saved_number = state.saved_number;
     outcome.call_depth = state.call_depth;
+    outcome.returns = state.return_stack.size();
     return outcome;
 }
 

@@ -99,6 +99,17 @@ void Canvas::resize(int width, int height, QRgb fill)
     for (int y = 0; y < h; ++y)
         std::copy_n(reinterpret_cast<const QRgb*>(m_image.constScanLine(y)), w, reinterpret_cast<QRgb*>(next.scanLine(y)));
     m_image = std::move(next);
+    mark(m_image.rect());
+}
+
+QRect Canvas::take_dirty()
+{
+    QRect dirty;
+    if (m_dirty_left <= m_dirty_right && m_dirty_top <= m_dirty_bottom)
+        dirty = QRect(QPoint(m_dirty_left, m_dirty_top), QPoint(m_dirty_right, m_dirty_bottom)).intersected(m_image.rect());
+    m_dirty_left = m_dirty_top = INT_MAX;
+    m_dirty_right = m_dirty_bottom = INT_MIN;
+    return dirty;
 }
 
 void Canvas::pixel(int x, int y, int64_t colour)
@@ -106,6 +117,7 @@ void Canvas::pixel(int x, int y, int64_t colour)
     if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
         return;
     reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] = 0xFF000000 | to_rgb(colour);
+    mark(x, y);
 }
 
 uint32_t Canvas::pixel(int x, int y) const
@@ -121,6 +133,7 @@ void Canvas::plot(int x, int y, QRgb colour)
         return;
     QRgb& target = reinterpret_cast<QRgb*>(m_image.scanLine(y))[x];
     target = apply_pen_mode(pen_mode, colour, target);
+    mark(x, y);
 }
 
 void Canvas::line_to_exclusive(int x1, int y1, int x2, int y2)
@@ -128,30 +141,38 @@ void Canvas::line_to_exclusive(int x1, int y1, int x2, int y2)
     if (pen_style == PenStyle::Clear)
         return;
     const QRgb colour = to_rgb(pen_colour);
-    // Bresenham's walk along the major axis; the end point is not drawn.
-    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    const bool x_major = dx >= dy;
-    const int steps = x_major ? dx : dy;
-    int error = (x_major ? dx : dy) / 2;
-    int x = x1, y = y1;
-    for (int i = 0; i < steps; ++i) {
-        plot(x, y, colour);
-        if (x_major) {
-            x += sx;
-            error -= dy;
-            if (error < 0) {
-                y += sy;
-                error += dx;
-            }
-        } else {
-            y += sy;
-            error -= dx;
-            if (error < 0) {
-                x += sx;
-                error += dy;
-            }
-        }
+    // Pixel i along the major axis sits at the true line's minor coordinate
+    // rounded to the nearest pixel; where the line passes exactly half-way
+    // between two pixels, the one with the smaller coordinate is taken, in
+    // whichever direction the line runs, so a line and its reverse light the
+    // same pixels. The end point is not drawn. Computing each pixel directly
+    // lets the walk skip what lies outside the image.
+    const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
+    const bool x_major = std::abs(dx) > std::abs(dy);
+    const int64_t major = x_major ? dx : dy, minor = x_major ? dy : dx;
+    const int64_t length = std::abs(major), a = std::abs(minor), major_step = major < 0 ? -1 : 1;
+    const int64_t major_start = x_major ? x1 : y1, minor_start = x_major ? y1 : x1;
+    const int64_t major_limit = x_major ? m_image.width() : m_image.height();
+    // Only the steps whose major coordinate lies on the image.
+    int64_t first = 0, last = length - 1;
+    if (major_step > 0) {
+        first = std::max<int64_t>(first, -major_start);
+        last = std::min<int64_t>(last, major_limit - 1 - major_start);
+    } else {
+        first = std::max<int64_t>(first, major_start - (major_limit - 1));
+        last = std::min<int64_t>(last, major_start);
+    }
+    for (int64_t i = first; i <= last; ++i) {
+        // i·a/length rounded, ties toward the smaller coordinate (the
+        // product needs more than 64 bits for lines far off the image).
+        const __int128 twice = static_cast<__int128>(2 * i) * a;
+        const auto offset = static_cast<int64_t>(minor >= 0 ? (twice + length - 1) / (2 * length)
+                                                            : -((twice + length) / (2 * length)));
+        const int64_t m = major_start + i * major_step, n = minor_start + offset;
+        if (x_major)
+            plot(static_cast<int>(m), static_cast<int>(std::clamp<int64_t>(n, -1, m_image.height())), colour);
+        else
+            plot(static_cast<int>(std::clamp<int64_t>(n, -1, m_image.width())), static_cast<int>(m), colour);
     }
 }
 
@@ -161,6 +182,7 @@ void Canvas::fill_rect(Rect r)
         return;
     const QRgb colour = to_rgb(brush_colour);
     const QRect area = inner_rect(r).intersected(m_image.rect());
+    mark(area);
     for (int y = area.top(); y <= area.bottom(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
         std::fill(line + area.left(), line + area.right() + 1, 0xFF000000 | colour);
@@ -182,64 +204,123 @@ void Canvas::frame_rect(Rect r)
     }
 }
 
-void Canvas::merge_layer(const QImage& layer)
-{
-    for (int y = 0; y < m_image.height(); ++y) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-        QRgb* to = reinterpret_cast<QRgb*>(m_image.scanLine(y));
-        for (int x = 0; x < m_image.width(); ++x)
-            if (qAlpha(from[x]) >= 128)
-                to[x] = apply_pen_mode(pen_mode, from[x], to[x]);
-    }
-}
-
 namespace {
 
-// A painter for shapes: no antialiasing, a one-pixel pen, the brush.
-void prepare(QPainter& painter, const Canvas& canvas)
-{
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    if (canvas.pen_style == PenStyle::Clear)
-        painter.setPen(Qt::NoPen);
-    else
-        painter.setPen(QPen(QColor(to_rgb(canvas.pen_colour)), 0));
-    if (canvas.brush_style == BrushStyle::Clear)
-        painter.setBrush(Qt::NoBrush);
-    else
-        painter.setBrush(QColor(to_rgb(canvas.brush_colour)));
+// One row of a rounded outline: the pixels of its left half and of its right
+// half (each a run of columns; empty while min > max).
+struct OutlineRow {
+    int64_t left_min = INT64_MAX, left_max = INT64_MIN;
+    int64_t right_min = INT64_MAX, right_max = INT64_MIN;
+};
+
 }
 
+void Canvas::rounded_shape(Rect r, int64_t corner_width, int64_t corner_height)
+{
+    r = normalised(r);
+    const int64_t left = r.left, top = r.top, width = int64_t{r.right} - r.left, height = int64_t{r.bottom} - r.top;
+    if (width < 1 || height < 1)
+        return;
+    const int64_t first_row = std::max<int64_t>(top, 0), last_row = std::min<int64_t>(top + height, m_image.height()) - 1;
+    if (first_row > last_row || left >= m_image.width() || left + width <= 0)
+        return;
+    // The corners are the quarters of an ellipse corner_width × corner_height;
+    // the right quarters are moved right and the lower ones down by what the
+    // shape is larger, and straight edges join them.
+    const int64_t ew = std::clamp<int64_t>(corner_width, 1, width), eh = std::clamp<int64_t>(corner_height, 1, height);
+    const int64_t shift_x = width - ew, shift_y = height - eh;
+    std::vector<OutlineRow> rows(static_cast<size_t>(last_row - first_row + 1));
+    auto put = [&](int64_t x, int64_t y, bool right_half) {
+        if (y < first_row || y > last_row)
+            return;
+        OutlineRow& row = rows[static_cast<size_t>(y - first_row)];
+        if (right_half) {
+            row.right_min = std::min(row.right_min, x);
+            row.right_max = std::max(row.right_max, x);
+        } else {
+            row.left_min = std::min(row.left_min, x);
+            row.left_max = std::max(row.left_max, x);
+        }
+    };
+    // The integer midpoint walk of the ellipse inscribed in the pixels
+    // left … left + ew − 1 and top … top + eh − 1, four quarters at once from
+    // the middle rows outward; it is exact for even and odd sizes and
+    // symmetric on both axes.
+    using Wide = __int128;
+    const int64_t a = ew - 1, b = eh - 1, odd = b & 1;
+    Wide dx = Wide{4} * (1 - a) * b * b, dy = Wide{4} * (odd + 1) * a * a;
+    Wide err = dx + dy + Wide{odd} * a * a;
+    const Wide step_x = Wide{8} * b * b, step_y = Wide{8} * a * a;
+    int64_t x0 = left, x1 = left + a, y0 = top + (b + 1) / 2, y1 = y0 - odd;
+    do {
+        put(x1 + shift_x, y0 + shift_y, true);
+        put(x0, y0 + shift_y, false);
+        put(x0, y1, false);
+        put(x1 + shift_x, y1, true);
+        const Wide e2 = 2 * err;
+        if (e2 <= dy) {
+            ++y0;
+            --y1;
+            dy += step_y;
+            err += dy;
+        }
+        if (e2 >= dx || 2 * err > dy) {
+            ++x0;
+            --x1;
+            dx += step_x;
+            err += dx;
+        }
+    } while (x0 <= x1);
+    // A very flat ellipse stops early: its tips are finished row by row.
+    while (y0 - y1 <= b) {
+        put(x0 - 1, y0 + shift_y, false);
+        put(x1 + 1 + shift_x, y0 + shift_y, true);
+        ++y0;
+        put(x0 - 1, y1, false);
+        put(x1 + 1 + shift_x, y1, true);
+        --y1;
+    }
+
+    const QRgb pen = to_rgb(pen_colour), brush = to_rgb(brush_colour);
+    const bool outline = pen_style != PenStyle::Clear, fill = brush_style != BrushStyle::Clear;
+    const int64_t image_width = m_image.width();
+    auto span = [&](int64_t from, int64_t to, int y, QRgb colour) {
+        for (int64_t x = std::max<int64_t>(from, 0), end = std::min(to, image_width - 1); x <= end; ++x)
+            plot(static_cast<int>(x), y, colour);
+    };
+    for (int64_t y = first_row; y <= last_row; ++y) {
+        OutlineRow row = rows[static_cast<size_t>(y - first_row)];
+        // Rows between the upper and the lower corners: the side edges.
+        if (row.left_min > row.left_max) {
+            row.left_min = row.left_max = left;
+            row.right_min = row.right_max = left + width - 1;
+        }
+        const int py = static_cast<int>(y);
+        // The top and bottom rows are edges from corner to corner; runs that
+        // meet are one.
+        if (y == top || y == top + height - 1 || row.left_max + 1 >= row.right_min) {
+            if (outline)
+                span(row.left_min, row.right_max, py, pen);
+            continue;
+        }
+        if (outline) {
+            span(row.left_min, row.left_max, py, pen);
+            span(row.right_min, row.right_max, py, pen);
+        }
+        if (fill)
+            span(row.left_max + 1, row.right_min - 1, py, brush);
+    }
 }
 
 void Canvas::ellipse(Rect r)
 {
     r = normalised(r);
-    if (r.right - r.left < 1 || r.bottom - r.top < 1)
-        return;
-    QImage layer(m_image.size(), QImage::Format_ARGB32);
-    layer.fill(Qt::transparent);
-    {
-        QPainter painter(&layer);
-        prepare(painter, *this);
-        painter.drawEllipse(QRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1));
-    }
-    merge_layer(layer);
+    rounded_shape(r, int64_t{r.right} - r.left, int64_t{r.bottom} - r.top);
 }
 
 void Canvas::round_rect(Rect r, int corner_width, int corner_height)
 {
-    r = normalised(r);
-    if (r.right - r.left < 1 || r.bottom - r.top < 1)
-        return;
-    QImage layer(m_image.size(), QImage::Format_ARGB32);
-    layer.fill(Qt::transparent);
-    {
-        QPainter painter(&layer);
-        prepare(painter, *this);
-        painter.drawRoundedRect(QRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1),
-                                std::abs(corner_width) / 2.0, std::abs(corner_height) / 2.0, Qt::AbsoluteSize);
-    }
-    merge_layer(layer);
+    rounded_shape(r, std::abs(int64_t{corner_width}), std::abs(int64_t{corner_height}));
 }
 
 void Canvas::text_out(int x, int y, const QString& text)
@@ -248,6 +329,7 @@ void Canvas::text_out(int x, int y, const QString& text)
     const QFontMetrics metrics(f);
     if (brush_style != BrushStyle::Clear)
         fill_rect(Rect{x, y, x + metrics.horizontalAdvance(text), y + metrics.height()});
+    mark(metrics.boundingRect(text).translated(x, y + metrics.ascent()).adjusted(-2, -2, 2, 2));
     QPainter painter(&m_image);
     painter.setFont(f);
     painter.setPen(QColor(to_rgb(font.colour)));
@@ -260,6 +342,7 @@ void Canvas::text_rect(Rect clip, int x, int y, const QString& text)
         fill_rect(clip);
     const QFont f = font.qfont();
     const QFontMetrics metrics(f);
+    mark(inner_rect(clip).normalized());
     QPainter painter(&m_image);
     painter.setClipRect(inner_rect(clip));
     painter.setFont(f);
@@ -288,6 +371,7 @@ void Canvas::flood_fill(int x, int y, int64_t colour, FillRule rule)
         auto [px, py] = pending.back();
         pending.pop_back();
         at(px, py) = fill;
+        mark(px, py);
         const int neighbours[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
         for (auto [nx, ny] : neighbours) {
             if (nx < 0 || ny < 0 || nx >= w || ny >= h)
@@ -327,6 +411,7 @@ void Canvas::copy_from(const QImage& source, Rect from, Rect to, const QRgb* tra
             if (transparent && (s & kRgbMask) == (*transparent & kRgbMask))
                 continue;
             line[dx] = apply_raster_operation(copy_mode, pattern, s, line[dx]);
+            mark(dx, dy);
         }
     }
 }

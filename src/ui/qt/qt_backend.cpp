@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QWindow>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <cmath>
@@ -100,6 +101,12 @@ void QtBackend::create(uint8_t kind, int32_t index)
             f.canvas.font = f.font;
             f.window->resize(320, 240);
             f.canvas.resize(320, 240, to_rgb(f.colour));
+            f.horizontal_bar = new QScrollBar(Qt::Horizontal, f.window.get());
+            f.vertical_bar = new QScrollBar(Qt::Vertical, f.window.get());
+            for (QScrollBar* bar : {f.horizontal_bar, f.vertical_bar}) {
+                bar->hide();
+                QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, n](int) { form_scrolled(n); });
+            }
             apply_window_flags(f);
         }
         break;
@@ -166,8 +173,37 @@ void QtBackend::after_drawing(ObjectRef object)
         auto& box = paint_box(object.index);
         if (box.widget)
             box.widget->update();
-    } else if (object.kind == kBitmap && object.index != kSharedBitmap)
-        update_transparent_colour(bitmap(object.index));
+    } else if (object.kind == kBitmap) {
+        BitmapObject& b = bitmap(object.index);
+        const QRect written = b.canvas.take_dirty();
+        if (object.index != kSharedBitmap) {
+            map_to_palette(b, written);
+            update_transparent_colour(b);
+        }
+    }
+}
+
+void QtBackend::map_to_palette(BitmapObject& b, QRect area)
+{
+    // A bitmap of 1, 4 or 8 bits holds palette entries: whatever is drawn on
+    // it becomes the nearest colour of its palette as it is written.
+    if (b.info.bits > 8 || b.info.palette.isEmpty())
+        return;
+    QImage& image = b.canvas.image();
+    area = area.intersected(image.rect());
+    QRgb last_from = 0, last_to = 0;
+    bool cached = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!cached || line[x] != last_from) {
+                last_from = line[x];
+                last_to = 0xFF000000 | nearest_in_palette(line[x], b.info.palette);
+                cached = true;
+            }
+            line[x] = last_to;
+        }
+    }
 }
 
 void QtBackend::update_transparent_colour(BitmapObject& b)
@@ -221,7 +257,7 @@ void QtBackend::apply_window_flags(FormObject& f)
 void QtBackend::form_resized(int32_t index)
 {
     FormObject& f = form(index);
-    f.canvas.resize(f.window->width(), f.window->height(), to_rgb(f.colour));
+    update_scroll_bars(index);
     f.needs_paint = true;
     layout_paint_boxes(index);
     changed();
@@ -272,10 +308,69 @@ void QtBackend::close(int32_t index)
     close_form(index);
 }
 
+void QtBackend::update_scroll_bars(int32_t index)
+{
+    if (m_updating_scroll_bars)
+        return;
+    m_updating_scroll_bars = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_updating_scroll_bars};
+    FormObject& f = form(index);
+    // What the paint boxes placed by position cover (aligned ones fit the
+    // client area whatever its size).
+    int right = 0, bottom = 0;
+    for (const PaintBoxObject& b : m_paint_boxes)
+        if (b.parent == index && b.visible && b.align == 0 && !b.bounds.isEmpty()) {
+            right = std::max(right, b.bounds.x() + b.bounds.width());
+            bottom = std::max(bottom, b.bounds.y() + b.bounds.height());
+        }
+    const QSize window = f.window->size();
+    const int bar_width = f.vertical_bar->sizeHint().width(), bar_height = f.horizontal_bar->sizeHint().height();
+    bool horizontal = false, vertical = false;
+    // A bar narrows the client area and may make the other one needed.
+    for (int pass = 0; f.auto_scroll && pass < 2; ++pass) {
+        horizontal = right > window.width() - (vertical ? bar_width : 0);
+        vertical = bottom > window.height() - (horizontal ? bar_height : 0);
+    }
+    const int client_width = std::max(0, window.width() - (vertical ? bar_width : 0));
+    const int client_height = std::max(0, window.height() - (horizontal ? bar_height : 0));
+    {
+        const QSignalBlocker block_horizontal(f.horizontal_bar), block_vertical(f.vertical_bar);
+        f.horizontal_bar->setVisible(horizontal);
+        f.vertical_bar->setVisible(vertical);
+        f.horizontal_bar->setGeometry(0, client_height, client_width, bar_height);
+        f.vertical_bar->setGeometry(client_width, 0, bar_width, client_height);
+        f.horizontal_bar->setRange(0, horizontal ? right - client_width : 0);
+        f.vertical_bar->setRange(0, vertical ? bottom - client_height : 0);
+        f.horizontal_bar->setPageStep(std::max(1, client_width));
+        f.vertical_bar->setPageStep(std::max(1, client_height));
+    }
+    if (f.canvas.width() != client_width || f.canvas.height() != client_height) {
+        f.canvas.resize(client_width, client_height, to_rgb(f.colour));
+        f.needs_paint = true;
+    }
+    for (size_t i = 0; i < m_paint_boxes.size(); ++i)
+        if (m_paint_boxes[i].parent == index && m_paint_boxes[i].align == 0)
+            place_paint_box(static_cast<int32_t>(i));
+    changed();
+}
+
+void QtBackend::form_scrolled(int32_t index)
+{
+    // The paint boxes move; the form's own drawing stays where it is in the
+    // client area, so nothing needs painting again.
+    for (size_t i = 0; i < m_paint_boxes.size(); ++i)
+        if (m_paint_boxes[i].parent == index && m_paint_boxes[i].align == 0)
+            place_paint_box(static_cast<int32_t>(i));
+    changed();
+}
+
 void QtBackend::layout_paint_boxes(int32_t form_index)
 {
     FormObject& f = form(form_index);
-    QRect free_area = f.window->rect();
+    QRect free_area(QPoint(0, 0), f.client_size());
     for (size_t i = 0; i < m_paint_boxes.size(); ++i) {
         PaintBoxObject& b = m_paint_boxes[i];
         if (b.parent != form_index || b.align == 0 || !b.visible)
@@ -305,7 +400,9 @@ void QtBackend::place_paint_box(int32_t index)
         b.needs_paint = true;
     }
     if (b.widget) {
-        b.widget->setGeometry(b.bounds);
+        // Boxes placed by position scroll with the form.
+        b.widget->setGeometry(b.align == 0 && b.parent >= 0 ? b.bounds.translated(-form(b.parent).scroll_offset())
+                                                            : b.bounds);
         b.widget->setVisible(b.visible);
         b.widget->setEnabled(b.enabled);
     }
@@ -323,6 +420,7 @@ void QtBackend::set_parent(int32_t paint_box_index, int32_t form_index)
         b.widget->setToolTip(b.hint);
     b.needs_paint = true;
     place_paint_box(paint_box_index);
+    update_scroll_bars(form_index);
     layout_paint_boxes(form_index);
 }
 
@@ -337,8 +435,8 @@ int64_t QtBackend::get(ObjectRef object, Property property)
         case Property::Top: return w.frameGeometry().y();
         case Property::Width: return w.frameGeometry().width();
         case Property::Height: return w.frameGeometry().height();
-        case Property::ClientWidth: return w.width();
-        case Property::ClientHeight: return w.height();
+        case Property::ClientWidth: return f.client_size().width();
+        case Property::ClientHeight: return f.client_size().height();
         case Property::Color: return f.colour;
         case Property::BorderStyle: return f.border_style;
         case Property::FormStyle: return f.form_style;
@@ -450,6 +548,7 @@ void QtBackend::set(ObjectRef object, Property property, int64_t value)
         FormObject& f = form(object.index);
         QWidget& w = *f.window;
         const QSize frame_extra = w.frameGeometry().size() - w.size();
+        const QSize bars = w.size() - f.client_size();
         auto resize_client = [&](int width, int height) {
             width = std::max(width, 0);
             height = std::max(height, 0);
@@ -467,8 +566,8 @@ void QtBackend::set(ObjectRef object, Property property, int64_t value)
         case Property::Top: w.move(w.frameGeometry().x(), v); break;
         case Property::Width: resize_client(v - frame_extra.width(), w.height()); break;
         case Property::Height: resize_client(w.width(), v - frame_extra.height()); break;
-        case Property::ClientWidth: resize_client(v, w.height()); break;
-        case Property::ClientHeight: resize_client(w.width(), v); break;
+        case Property::ClientWidth: resize_client(v + bars.width(), w.height()); break;
+        case Property::ClientHeight: resize_client(w.width(), v + bars.height()); break;
         case Property::Color:
             f.colour = value;
             f.needs_paint = true;
@@ -508,7 +607,11 @@ void QtBackend::set(ObjectRef object, Property property, int64_t value)
             f.cursor = static_cast<int16_t>(v);
             w.setCursor(cursor_shape(f.cursor));
             break;
-        case Property::AutoScroll: f.auto_scroll = v & 0xFF; break;
+        case Property::AutoScroll:
+            f.auto_scroll = v & 0xFF;
+            update_scroll_bars(object.index);
+            layout_paint_boxes(object.index);
+            break;
         case Property::KeyPreview: f.key_preview = v & 0xFF; break;
         case Property::ModalResult: f.modal_result = v; break;
         case Property::CopyMode: f.canvas.copy_mode = static_cast<uint32_t>(value); break;
@@ -548,8 +651,10 @@ void QtBackend::set(ObjectRef object, Property property, int64_t value)
         default: break;
         }
         place_paint_box(object.index);
-        if (b.parent >= 0)
+        if (b.parent >= 0) {
+            update_scroll_bars(b.parent);
             layout_paint_boxes(b.parent);
+        }
         return;
     }
     if (object.kind == kBitmap) {
@@ -563,12 +668,7 @@ void QtBackend::set(ObjectRef object, Property property, int64_t value)
                 b.pixel_format = 1;
                 b.info.bits = 1;
                 b.info.palette = default_palette(1);
-                QImage& image = b.canvas.image();
-                for (int y = 0; y < image.height(); ++y) {
-                    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-                    for (int x = 0; x < image.width(); ++x)
-                        line[x] = 0xFF000000 | nearest_in_palette(line[x], b.info.palette);
-                }
+                map_to_palette(b, b.canvas.image().rect());
             }
             break;
         case Property::PixelFormat: {
@@ -583,6 +683,8 @@ void QtBackend::set(ObjectRef object, Property property, int64_t value)
                 b.info.palette = bits <= 8 ? default_palette(bits) : QVector<QRgb>{};
                 b.info.colours_used = 0;
                 b.info.colours_important = 0;
+                // The pixels take the new depth at once.
+                map_to_palette(b, b.canvas.image().rect());
             }
             break;
         }
@@ -776,7 +878,7 @@ void QtBackend::dump_windows()
             QPainter painter(&image);
             for (auto& box : m_paint_boxes)
                 if (box.widget && box.parent == static_cast<int32_t>(i) && box.visible)
-                    painter.drawImage(box.bounds.topLeft(), box.canvas.image());
+                    painter.drawImage(box.widget->geometry().topLeft(), box.canvas.image());
         }
         if (f.shaped) {
             for (int y = 0; y < image.height(); ++y) {

@@ -100,10 +100,15 @@ private:
     void run_pending_paints();
     void apply_window_flags(FormObject& form);
     void layout_paint_boxes(int32_t form);
+    // Shows or hides a form's scroll bars for where its paint boxes lie, sets
+    // their range, and sizes the canvas to the client area that is left.
+    void update_scroll_bars(int32_t form);
+    void form_scrolled(int32_t form);
     void place_paint_box(int32_t index);
     // The close of a form with its OnClose action; true when it closed.
     bool close_form(int32_t index);
     void update_transparent_colour(BitmapObject& bitmap);
+    void map_to_palette(BitmapObject& bitmap, QRect area);
     [[noreturn]] void no_object(ObjectRef object);
 
     EventSink* m_sink = nullptr;
@@ -116,6 +121,7 @@ private:
     uint64_t m_generation = 1;
     uint64_t m_dumped_generation = 0;
     bool m_painting = false;
+    bool m_updating_scroll_bars = false;
     int64_t m_next_font_handle = 0x3000;
 };
 

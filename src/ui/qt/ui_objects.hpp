@@ -9,6 +9,7 @@
 #include "ui/ui_backend.hpp"
 
 #include <QIcon>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <memory>
@@ -32,6 +33,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void keyReleaseEvent(QKeyEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
 
 private:
     QtBackend& m_backend;
@@ -76,6 +78,15 @@ struct FormObject {
     bool caption_hidden = false;
     bool shaped = false;
     QRegion shape;
+    // Shown while AutoScroll is on and paint boxes reach beyond the client
+    // area, which they then narrow (children of the window).
+    QScrollBar* horizontal_bar = nullptr;
+    QScrollBar* vertical_bar = nullptr;
+
+    // The client area: the window less the scroll bars shown.
+    QSize client_size() const;
+    // How far the paint boxes are scrolled.
+    QPoint scroll_offset() const;
 };
 
 struct PaintBoxObject {

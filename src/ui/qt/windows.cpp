@@ -3,10 +3,12 @@
 #include "ui/qt/key_codes.hpp"
 #include "ui/qt/qt_backend.hpp"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace basalt::ui {
 namespace {
@@ -90,10 +92,32 @@ FormWindow::FormWindow(QtBackend& backend, int32_t index) : QWidget(nullptr), m_
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QSize FormObject::client_size() const
+{
+    QSize size = window->size();
+    if (vertical_bar && !vertical_bar->isHidden())
+        size.rwidth() -= vertical_bar->width();
+    if (horizontal_bar && !horizontal_bar->isHidden())
+        size.rheight() -= horizontal_bar->height();
+    return size.expandedTo(QSize(0, 0));
+}
+
+QPoint FormObject::scroll_offset() const
+{
+    return QPoint(horizontal_bar && !horizontal_bar->isHidden() ? horizontal_bar->value() : 0,
+                  vertical_bar && !vertical_bar->isHidden() ? vertical_bar->value() : 0);
+}
+
 void FormWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, m_backend.form(m_index).canvas.image());
+    const FormObject& form = m_backend.form(m_index);
+    painter.drawImage(0, 0, form.canvas.image());
+    // The corner between two scroll bars.
+    const QSize client = form.client_size();
+    if (client != size()) {
+        painter.fillRect(QRect(client.width(), client.height(), width(), height()), palette().window());
+    }
     // What the screen shows changed: the next dump takes it.
     m_backend.changed();
 }
@@ -147,6 +171,17 @@ void FormWindow::keyPressEvent(QKeyEvent* event)
     const QByteArray text = event->text().toLatin1();
     if (!text.isEmpty())
         sink->key_press({kForm, m_index}, static_cast<uint8_t>(text[0]));
+}
+
+void FormWindow::wheelEvent(QWheelEvent* event)
+{
+    // The wheel scrolls a form that shows scroll bars.
+    FormObject& form = m_backend.form(m_index);
+    QScrollBar* bar = form.vertical_bar && !form.vertical_bar->isHidden()       ? form.vertical_bar
+                      : form.horizontal_bar && !form.horizontal_bar->isHidden() ? form.horizontal_bar
+                                                                                 : nullptr;
+    if (bar)
+        QApplication::sendEvent(bar, event);
 }
 
 void FormWindow::keyReleaseEvent(QKeyEvent* event)

@@ -29,6 +29,8 @@
     object form.1.OnPaint(FormPaint)
     object paintbox.1.Parent(form.1)
     object paintbox.1.Left(50)
+    object paintbox.1.Width(50)
+    object paintbox.1.Height(50)
     object paintbox.1.OnPaint(BoxPaint)
     object form.1.Show
     doevents
