@@ -4,6 +4,7 @@
 #include "exec/calls.hpp"
 #include "exec/statement_handlers.hpp"
 #include "exec/statement_table.hpp"
+#include "values/number_format.hpp"
 #include "values/value_store.hpp"
 
 #include <algorithm>
@@ -310,28 +311,50 @@ bool Interpreter::append_string(const CompiledStatement& statement)
 
 bool Interpreter::append_to(std::vector<std::string>& store, size_t index, const CompiledStatement& statement)
 {
+    // First what can fail, in the pieces' order: a variable the general path
+    // would report (it then runs the statement), and the numbers, whose errors
+    // leave the string as it was.
+    const std::string* texts[CompiledStatement::kMostPieces];
+    double numbers[CompiledStatement::kMostPieces];
+    for (int i = 0; i < statement.piece_count; ++i) {
+        const CompiledStatement::AppendPiece& piece = statement.pieces[i];
+        switch (piece.kind) {
+        case CompiledStatement::PieceLiteral:
+            break;
+        case CompiledStatement::PieceGlobal:
+        case CompiledStatement::PieceLocal:
+            texts[i] = string_variable(m_state, piece.kind == CompiledStatement::PieceLocal, piece.at);
+            if (!texts[i]) [[unlikely]]
+                return false;
+            break;
+        case CompiledStatement::PieceParameter: {
+            if (m_state.call_depth <= 0) [[unlikely]]
+                return false;
+            const size_t slot = static_cast<size_t>(m_state.call_depth - 1) * kArgumentSlots + piece.at;
+            texts[i] = slot < m_state.param_strings.size() ? &m_state.param_strings[slot] : nullptr;
+            break;
+        }
+        case CompiledStatement::PieceNumber:
+            numbers[i] = run_compiled(*this, piece.number);
+            m_state.last_number = numbers[i];
+            break;
+        }
+    }
     std::string& target = store[index];
-    switch (statement.piece) {
-    case CompiledStatement::PieceLiteral:
-        target.append(reinterpret_cast<const char*>(m_state.code.data()) + statement.piece_at, statement.target);
-        break;
-    case CompiledStatement::PieceGlobal:
-    case CompiledStatement::PieceLocal: {
-        const std::string* piece =
-            string_variable(m_state, statement.piece == CompiledStatement::PieceLocal, statement.piece_at);
-        if (!piece) [[unlikely]]
-            return false;
-        target.append(*piece); // also right when the piece is the target
-        break;
-    }
-    case CompiledStatement::PieceParameter: {
-        if (m_state.call_depth <= 0) [[unlikely]]
-            return false;
-        const size_t slot = static_cast<size_t>(m_state.call_depth - 1) * kArgumentSlots + statement.piece_at;
-        if (slot < m_state.param_strings.size())
-            target.append(m_state.param_strings[slot]);
-        break;
-    }
+    for (int i = 0; i < statement.piece_count; ++i) {
+        const CompiledStatement::AppendPiece& piece = statement.pieces[i];
+        switch (piece.kind) {
+        case CompiledStatement::PieceLiteral:
+            target.append(reinterpret_cast<const char*>(m_state.code.data()) + piece.at, piece.length);
+            break;
+        case CompiledStatement::PieceNumber:
+            target += format_general(numbers[i], 9, m_state.decimal_separator);
+            break;
+        default:
+            if (texts[i])
+                target.append(*texts[i]); // also right when the only piece is the target
+            break;
+        }
     }
     // LastString holds the new value too; it is copied there only when
     // something can read it (see settle_last_string), so that appending stays

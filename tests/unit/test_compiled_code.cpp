@@ -93,18 +93,27 @@ private:
         expression(code, 0);
     }
 
-    // PIECE + Add + end of an append: a string literal, a global string
-    // variable, a string parameter (in G), or a number (not an append).
+    // The pieces of an append, each followed by Add, and the end: a string
+    // literal, a global string variable, NumToStr of a numeric expression, a
+    // string parameter (in G), or a number (not an append); one piece or two.
     void append_piece(Bytes& code)
     {
-        switch (pick(0, m_in_subroutine ? 4 : 3)) {
-        case 0: code.insert(code.end(), {2, 0, 2, 0, 'a', 'b'}); break;
-        case 1: code.insert(code.end(), {2, 0, 0, 0}); break;
-        case 2: code.insert(code.end(), {1, 0, static_cast<uint8_t>(pick(0, 4)), 0}); break;
-        case 3: code.insert(code.end(), {2, 1, 7}); break;
-        default: code.insert(code.end(), {12, 0, static_cast<uint8_t>(pick(1, 2))}); break;
+        const int count = pick(0, 2) == 0 ? 2 : 1;
+        for (int i = 0; i < count; ++i) {
+            switch (pick(0, m_in_subroutine ? 5 : 4)) {
+            case 0: code.insert(code.end(), {2, 0, 2, 0, 'a', 'b'}); break;
+            case 1: code.insert(code.end(), {2, 0, 0, 0}); break;
+            case 2: code.insert(code.end(), {1, 0, static_cast<uint8_t>(pick(0, 4)), 0}); break;
+            case 3: code.insert(code.end(), {2, 1, 7}); break;
+            case 4:
+                code.insert(code.end(), {6, 1});
+                expression(code, 2);
+                break;
+            default: code.insert(code.end(), {12, 0, static_cast<uint8_t>(pick(1, 2))}); break;
+            }
+            code.push_back(54);
         }
-        code.insert(code.end(), {54, 11});
+        code.push_back(11);
     }
 
     // A string expression: a literal or a global string variable.
