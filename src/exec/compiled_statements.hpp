@@ -21,6 +21,9 @@ struct CompiledStatement {
         AssignParameterElement, // offset = slot: the element operations store the value
         AppendElement,          // a$(SUBSCRIPTS) = a$(SUBSCRIPTS) + PIECE: offset = array number
         AppendParameter,        // letarg p.string.SLOT = p.string.SLOT + PIECE: offset = slot
+        AssignStructureField,   // kind, offset = structure, target = field
+        AssignField,            // a numeric field of a structure array element: stored by the operations
+        AssignParameterField,   // a numeric field of the structure passed by reference: the same
         CallSubroutine,         // expression = the argument writes, target = the body's first statement
         EndBody,
     };
@@ -72,6 +75,8 @@ private:
     static bool compile_append_element(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                                        CompiledStatement& out);
     static bool compile_append_parameter(const CodeStream& code, size_t position, CompiledExpressions& expressions,
+                                         CompiledStatement& out);
+    static bool compile_field_assignment(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                                          CompiledStatement& out);
     static bool compile_call(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                              CompiledStatement& out);
