@@ -65,6 +65,7 @@ struct TStructs {
     size_t position = 0; // where the next declared field is written
     int32_t total_size = 0;
     std::vector<uint32_t> field_sizes;
+    std::vector<size_t> field_offsets; // where each field starts: the sum of the sizes before it
     std::vector<uint8_t> field_kinds; // the declared kind of each field
     std::vector<uint16_t> array_numbers;
     ByteStore copy_stream;
@@ -87,6 +88,9 @@ struct ForRecord {
     uint16_t index = 0;
     double limit = 0;
     double step = 0;
+    // The step when it is a whole, nonzero 32-bit number and the variable an
+    // Integer or Long: NEXT then steps it on machine integers. 0 otherwise.
+    int32_t whole_step = 0;
 };
 
 // The reference half of an argument slot: kind code and the index passed.

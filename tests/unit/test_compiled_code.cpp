@@ -19,6 +19,7 @@ struct Outcome {
     std::vector<ByteStore> globals;
     ByteStore doubles;
     std::vector<std::string> strings;
+    std::vector<ByteStore> structures;
     std::string last_string;
     double last_number = 0;
     double saved_number = 0;
@@ -55,6 +56,7 @@ public:
         const uint32_t length = static_cast<uint32_t>(code.size() - kSubroutineG);
         std::memcpy(code.data() + kSubroutineG, &length, 4);
         m_main_start = code.size();
+        declare_structures(code);
         const int statements = pick(1, 6);
         for (int i = 0; i < statements; ++i)
             statement(code);
@@ -91,11 +93,60 @@ private:
         expression(code, 0);
     }
 
+    // structure declare s.0 (long, double, byte), s.1 with a random layout,
+    // structure declare array 0 (3) (long, double); s.2 is never declared.
+    void declare_structures(Bytes& code)
+    {
+        code.insert(code.end(), {37, 0, 0, 1, 0, 0, KindLong, KindDouble, KindByte, 11});
+        declare_random_structure(code);
+        code.insert(code.end(), {37, 0, 0, 3, 2, 1, 3, 11, 0, 11, 0, 0, KindLong, KindDouble, 11});
+    }
+
+    // structure declare s.1 (1 to 3 numeric fields, or a fixed string first):
+    // the field positions change from one declaration to the next.
+    void declare_random_structure(Bytes& code)
+    {
+        code.insert(code.end(), {37, 0, 0, 1, 1, 0});
+        if (pick(0, 3) == 0)
+            code.insert(code.end(), {KindFixedString, 2, 1, static_cast<uint8_t>(pick(0, 5)), 11});
+        const int fields = pick(1, 3);
+        for (int i = 0; i < fields; ++i)
+            code.push_back(static_cast<uint8_t>(pick(1, 7)));
+        code.push_back(11);
+    }
+
+    // A field of a structure (s.0, s.1 or the undeclared s.2) read or
+    // assigned as a random kind: the layout and the bytes decide whether it
+    // fits. Field 3 and beyond do not exist.
+    void field(Bytes& code, bool signed_field)
+    {
+        code.push_back(static_cast<uint8_t>(pick(1, 7)));
+        const int number = pick(0, 5) == 0 ? pick(0, 4) : pick(0, 2);
+        u16(code, signed_field && pick(0, 20) == 0 ? -1 : number);
+    }
+
+    // Subscripts of an element of structure array 0 (or of the undeclared
+    // array 1): mostly one, sometimes none or two.
+    void structure_element(Bytes& code, int depth)
+    {
+        u16(code, pick(0, 9) == 0 ? 1 : 0);
+        const int count = pick(0, 5) == 0 ? pick(0, 2) : 1;
+        code.push_back(static_cast<uint8_t>(count));
+        for (int i = 0; i < count; ++i)
+            expression(code, depth + 1);
+    }
+
     // Statements of G: assignments to its by-value and by-reference
-    // arguments, conditional jumps, and calls of H with G's array passed on.
+    // arguments (its structure's fields among them), conditional jumps, and
+    // calls of H with G's array passed on.
     void subroutine_statement(Bytes& code)
     {
-        switch (pick(0, 3)) {
+        switch (pick(0, 4)) {
+        case 4: // letarg p.29.2.KIND.FIELD = expr
+            code.insert(code.end(), {12, 29, 2, 37, 63});
+            field(code, false);
+            expression(code, 0);
+            break;
         case 3: // call H (ref 20 passed on from parameter 0, value)
             call_head(code, kSubroutineH, 2);
             code.insert(code.end(), {20, 0xFF, 0xFF, 0});
@@ -118,9 +169,68 @@ private:
         }
     }
 
+    // for g.KIND.3 = START to LIMIT step STEP: a body of assignments to the
+    // other globals and conditional jumps, then next.
+    void loop(Bytes& code)
+    {
+        const int kind = pick(1, 7);
+        code.insert(code.end(), {0, 7, 1, static_cast<uint8_t>(kind), 3, 0});
+        code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 5))});
+        code.insert(code.end(), {11, 2, 1, static_cast<uint8_t>(pick(0, 9)), 11});
+        const double steps[] = {1, 2, -1, 3, 0, 1.5, 1000000, -2.5};
+        // Byte and Word wrap below zero, so their loops only count up.
+        const int upward[] = {0, 1, 3, 4, 5, 6};
+        const double step = steps[kind == 1 || kind == 4 ? upward[pick(0, 5)] : pick(0, 7)];
+        uint8_t raw[8];
+        std::memcpy(raw, &step, 8);
+        code.insert(code.end(), {2, 7});
+        code.insert(code.end(), raw, raw + 8);
+        code.push_back(11);
+        const size_t skip = code.size();
+        code.insert(code.end(), {0, 0, 0, 0});
+        const size_t top = code.size();
+        const int body = pick(1, 3);
+        for (int i = 0; i < body; ++i) {
+            if (pick(0, 2) == 0) {
+                code.insert(code.end(), {0, 4});
+                expression(code, 0);
+                code.insert(code.end(), {0, 0, 0, 0});
+            } else {
+                code.push_back(1);
+                code.push_back(static_cast<uint8_t>(pick(1, 7)));
+                u16(code, pick(0, 2));
+                expression(code, 0);
+            }
+        }
+        code.insert(code.end(), {0, 8});
+        const int32_t back = static_cast<int32_t>(top) - static_cast<int32_t>(code.size() + 4);
+        const uint8_t* raw_back = reinterpret_cast<const uint8_t*>(&back);
+        code.insert(code.end(), raw_back, raw_back + 4);
+        const uint32_t forward = static_cast<uint32_t>(code.size() - (skip + 4));
+        std::memcpy(code.data() + skip, &forward, 4);
+    }
+
     void statement(Bytes& code)
     {
-        switch (pick(0, 5)) {
+        switch (pick(0, 9)) {
+        case 9:
+            loop(code);
+            break;
+        case 6: // structure s.I.KIND.FIELD = expr
+            code.insert(code.end(), {37, 63});
+            u16(code, pick(0, 9) == 0 ? 2 : pick(0, 1));
+            field(code, false);
+            expression(code, 0);
+            break;
+        case 7: // structureelement sa.N.KIND.FIELD(SUBSCRIPTS) = expr
+            code.insert(code.end(), {38, 63});
+            structure_element(code, 0);
+            field(code, false);
+            expression(code, 0);
+            break;
+        case 8:
+            declare_random_structure(code);
+            break;
         case 5: // endbody outside a call (an error), or a call of H from the main code
             if (pick(0, 3) == 0) {
                 code.push_back(11);
@@ -130,10 +240,22 @@ private:
                 value_argument(code);
             }
             break;
-        case 4: // call G (ref 20 0, value)
-            call_head(code, kSubroutineG, 2);
-            code.insert(code.end(), {20, 0, 0});
-            value_argument(code);
+        case 4: // call G (ref 20 0, value), sometimes with ref s.I or ref sa.0(expr)
+            if (pick(0, 1) == 0) {
+                call_head(code, kSubroutineG, 2);
+                code.insert(code.end(), {20, 0, 0});
+                value_argument(code);
+            } else {
+                call_head(code, kSubroutineG, 3);
+                code.insert(code.end(), {20, 0, 0});
+                value_argument(code);
+                if (pick(0, 2) == 0) {
+                    code.insert(code.end(), {29, 0, 0, 38, 1});
+                    expression(code, 1);
+                } else {
+                    code.insert(code.end(), {29, static_cast<uint8_t>(pick(0, 3) == 0 ? 2 : pick(0, 1)), 0, 37});
+                }
+            }
             break;
         case 3: { // let g.string.N = g.string.M + PIECE, mostly with M = N
             const int target = pick(0, 4); // 4 was never declared
@@ -174,7 +296,10 @@ private:
     void operand(Bytes& code, int depth)
     {
         if (m_in_subroutine && pick(0, 3) == 0) {
-            if (depth > 2 || pick(0, 1) == 0) { // p.long.1
+            if (pick(0, 2) == 0) { // p.29.2.KIND.FIELD
+                code.insert(code.end(), {12, 29, 2, 37});
+                field(code, true);
+            } else if (depth > 2 || pick(0, 1) == 0) { // p.long.1
                 code.insert(code.end(), {12, 5, 1});
             } else { // p.20.0(expr)
                 code.insert(code.end(), {12, 20, 0, 1});
@@ -182,15 +307,32 @@ private:
             }
             return;
         }
-        switch (depth > 2 ? pick(0, 1) : pick(0, 4)) {
+        switch (depth > 2 ? pick(0, 1) : pick(0, 9)) {
+        case 7:
+        case 8: // a parenthesised term: in postfix, its tokens in place
+            term(code, depth + 1);
+            break;
+        case 5: // s.I.KIND.FIELD
+            code.push_back(37);
+            u16(code, pick(0, 9) == 0 ? 2 : pick(0, 1));
+            code.push_back(1);
+            field(code, true);
+            break;
+        case 6: // sa.N.KIND.FIELD(SUBSCRIPTS)
+            code.push_back(38);
+            structure_element(code, depth);
+            field(code, true);
+            break;
         case 0: { // literal of any numeric type
             const int type = pick(1, 7);
             code.push_back(2);
             code.push_back(static_cast<uint8_t>(type));
             const int width = type == 1 ? 1 : (type == 2 || type == 4) ? 2 : type == 7 ? 8 : 4;
             if (type == 7) {
-                const double values[] = {0, 1, -1, 0.5, 2.5, 3e9, 1e308, 7};
-                double v = values[pick(0, 7)];
+                // Also the edges of the whole-number tier: the 32-bit range,
+                // products beyond 2^53, a negative zero.
+                const double values[] = {0, 1, -1, 0.5, 2.5, 3e9, 1e308, 7, -0.0, 2147483647, -2147483648, 65536, 3e15};
+                double v = values[pick(0, 12)];
                 uint8_t raw[8];
                 std::memcpy(raw, &v, 8);
                 code.insert(code.end(), raw, raw + 8);
@@ -200,13 +342,14 @@ private:
             }
             break;
         }
-        case 1: // global variable
+        case 1:
+        case 3:
+        case 9: // a global variable
             code.push_back(1);
             code.push_back(static_cast<uint8_t>(pick(1, 7)));
             u16(code, pick(0, 3));
             break;
-        case 2:
-        case 3: // element of the double array
+        case 2: // element of the double array
             code.insert(code.end(), {3, 7, 0, 0, 1});
             expression(code, depth + 1);
             break;
@@ -221,6 +364,13 @@ private:
 
     void expression(Bytes& code, int depth)
     {
+        term(code, depth);
+        code.push_back(11);
+    }
+
+    // An operand and operators applied to it.
+    void term(Bytes& code, int depth)
+    {
         operand(code, depth);
         const int steps = pick(0, 3);
         for (int i = 0; i < steps; ++i) {
@@ -233,7 +383,6 @@ private:
                 code.push_back(binary[pick(0, sizeof binary - 1)]);
             }
         }
-        code.push_back(11);
     }
 
     std::mt19937 m_random;
@@ -268,6 +417,8 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
         outcome.globals.push_back(state.number_vars[static_cast<size_t>(kind)]);
     outcome.doubles = state.array_data[7];
     outcome.strings = state.string_vars;
+    for (const auto& structure : state.struct_store)
+        outcome.structures.push_back(structure->bytes);
     outcome.last_string = state.last_string;
     outcome.last_number = state.last_number;
     outcome.saved_number = state.saved_number;
@@ -287,5 +438,54 @@ TEST(CompiledCode, BehavesLikeTheGeneralPath)
         const Outcome compiled = run(code, maker.main_start(), true);
         ASSERT_EQ(compiled.error, general.error) << "seed " << seed;
         ASSERT_TRUE(compiled == general) << "seed " << seed;
+    }
+}
+
+// The edges of the whole-number tier, each run both ways: Round and
+// IntDivide's Trunc at the ends of the 32-bit range, products beyond 2^53 and
+// a negative zero stored into a Double.
+TEST(CompiledCode, WholeNumberEdges)
+{
+    auto long_literal = [](int64_t value) {
+        const int32_t v = static_cast<int32_t>(value);
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&v);
+        return Bytes{2, 5, raw[0], raw[1], raw[2], raw[3]};
+    };
+    const Bytes b = {1, 5, 1, 0}; // g.long.1
+    struct Case {
+        int64_t start; // of g.long.1
+        uint8_t kind;  // of the assigned g.KIND.0
+        Bytes expression;
+    };
+    const Bytes one = long_literal(1);
+    const Bytes two = long_literal(2);
+    const Bytes minus_one = long_literal(-1);
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const Case cases[] = {
+        {2147483646, 5, join({b, one, {54}, one, {50}})},        // (b + 1) and 1 at the top of the range
+        {2147483647, 5, join({b, one, {54}, one, {50}})},        // one beyond it
+        {-2147483647, 5, join({b, two, {55}, two, {74}})},       // (b - 2) \ 2 with b - 2 = -2^31 - 1
+        {-2147483648, 5, join({b, two, {55}, two, {74}})},       // one below it
+        {65536, 7, join({b, b, {56}, b, {56}, b, {56}})},        // 2^64: beyond 2^53
+        {94906267, 7, join({b, b, {56}, one, {54}})},            // about 2^53
+        {0, 7, join({b, minus_one, {56}})},                      // -0
+        {0, 7, join({b, {73}})},                                 // -0
+        {5, 3, join({b, b, {56}, b, {62}})},                     // b * b > b: a comparison
+        {-2147483648, 5, join({b, {73}, one, {55}})},            // -b - 1
+    };
+    for (const Case& c : cases) {
+        Bytes code = join({{1, 5, 1, 0}, long_literal(c.start), {11}});
+        code.insert(code.end(), {1, c.kind, 0, 0});
+        code.insert(code.end(), c.expression.begin(), c.expression.end());
+        code.insert(code.end(), {11, 34, 34});
+        const Outcome general = run(code, 0, false);
+        const Outcome compiled = run(code, 0, true);
+        EXPECT_EQ(compiled.error, general.error) << "start " << c.start;
+        EXPECT_TRUE(compiled == general) << "start " << c.start;
     }
 }
