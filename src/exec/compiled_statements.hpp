@@ -8,8 +8,10 @@
 
 #include "eval/compiled_expression.hpp"
 #include "eval/position_cache.hpp"
+#include "eval/scalar_expression.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace basalt {
@@ -21,6 +23,14 @@ struct CompiledStatement {
         AssignParameterElement, // offset = slot: the element operations store the value
         AppendElement,          // a$(SUBSCRIPTS) = a$(SUBSCRIPTS) + PIECE: offset = array number
         AppendParameter,        // letarg p.string.SLOT = p.string.SLOT + PIECE: offset = slot
+        // The same as AssignGlobal, AssignLocal and JumpIfZero with the
+        // expression in its scalar form (`scalar`), of the whole or real tier.
+        AssignGlobalWhole, AssignGlobalReal, AssignLocalWhole, AssignLocalReal, JumpIfZeroWhole, JumpIfZeroReal,
+        // The commonest whole-tier shapes, run without the scalar runner:
+        // `let v = v + constant` on a global Integer or Long (the constant in
+        // scalar[1].whole), and `ifnot v COMPARISON w/constant goto` on
+        // global Integer or Long variables (scalar[0] and scalar[1]).
+        IncrementGlobal32, CompareGlobal32,
         AssignStructureField,   // kind, offset = structure, target = field
         AssignField,            // a numeric field of a structure array element: stored by the operations
         AssignParameterField,   // a numeric field of the structure passed by reference: the same
@@ -49,6 +59,7 @@ struct CompiledStatement {
     uint8_t piece_count;
     uint32_t operand_at;            // AppendElement: the subscripts of the assigned element
     uint32_t position;              // of the opcode
+    const ScalarOperation* scalar = nullptr;
     // The compiled statements at `next` and at `target`, linked on first use.
     mutable const CompiledStatement* after_next = nullptr;
     mutable const CompiledStatement* after_target = nullptr;
@@ -76,12 +87,15 @@ private:
                                        CompiledStatement& out);
     static bool compile_append_parameter(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                                          CompiledStatement& out);
+    // Gives the statement the scalar form of its expression where it has one.
+    void compile_scalar_form(CompiledStatement& statement);
     static bool compile_field_assignment(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                                          CompiledStatement& out);
     static bool compile_call(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                              CompiledStatement& out);
 
     PositionCache<CompiledStatement> m_cache;
+    std::vector<std::unique_ptr<ScalarOperation[]>> m_scalar;
 };
 
 }
