@@ -3,6 +3,7 @@
 # by reference like any other element: it names no structure, and the callee's
 # read of its field stops with an error instead of the call taking the next
 # argument's bytes for a passed-on reference.
+# exit: 1
 # error: structure 65535 does not exist
 .global k long 0
 .sub Show
