@@ -226,8 +226,23 @@ bool CompiledExpressions::compile_element(const CodeStream& code, size_t positio
     int count = 0;
     if (!compile_subscripts(code, position, base, operations, end, count))
         return false;
-    operations.push_back({Op::ElementPosition, kind, static_cast<uint8_t>(count), static_cast<uint32_t>(number), 0});
+    const Op::Code position_code = count == 1 ? Op::ElementPosition1 : count == 2 ? Op::ElementPosition2 : Op::ElementPosition;
+    operations.push_back({position_code, kind, static_cast<uint8_t>(count), static_cast<uint32_t>(number), 0});
     return true;
+}
+
+void CompiledExpressions::append_element_load(std::vector<CompiledOperation>& operations, uint8_t kind)
+{
+    // The position of a one- or two-subscript element and the load become one
+    // operation.
+    if (!operations.empty()) {
+        Op& last = operations.back();
+        if (last.code == Op::ElementPosition1 || last.code == Op::ElementPosition2) {
+            last.code = last.code == Op::ElementPosition1 ? Op::ElementLoad1 : Op::ElementLoad2;
+            return;
+        }
+    }
+    operations.push_back({Op::ElementLoad, kind, 0, 0, 0});
 }
 
 bool CompiledExpressions::compile_parameter_element(const CodeStream& code, size_t position, uint8_t kind,
@@ -327,7 +342,7 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
             pos += 3;
             if (!compile_element(code, pos, kind, number, base + depth, operations, pos))
                 return false;
-            operations.push_back({Op::ElementLoad, kind, 0, 0, 0});
+            append_element_load(operations, kind);
             ++depth;
             push_whole(kind <= KindLong);
         } else if (token == 37) {
@@ -613,6 +628,22 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
         top = first + 1;
         DISPATCH();
     }
+    op_ElementPosition1:
+        top[-1] = static_cast<double>(numeric_element_position<1>(state, op->kind, static_cast<int>(op->offset), top - 1));
+        DISPATCH();
+    op_ElementPosition2:
+        top[-2] = static_cast<double>(numeric_element_position<2>(state, op->kind, static_cast<int>(op->offset), top - 2));
+        --top;
+        DISPATCH();
+    op_ElementLoad1:
+        top[-1] = load_numeric_element(state, op->kind,
+                                       numeric_element_position<1>(state, op->kind, static_cast<int>(op->offset), top - 1));
+        DISPATCH();
+    op_ElementLoad2:
+        top[-2] = load_numeric_element(state, op->kind,
+                                       numeric_element_position<2>(state, op->kind, static_cast<int>(op->offset), top - 2));
+        --top;
+        DISPATCH();
     op_ParameterArray: {
         // The general path's order: the reference and the array are
         // checked before any subscript is evaluated.

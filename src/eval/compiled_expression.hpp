@@ -53,6 +53,12 @@ struct RuntimeState;
     X(ElementPosition) /* kind, offset = array number, count: pushes the byte position */                                     \
     X(ElementLoad) /* kind: replaces the position by the element's value */                                                   \
     X(ElementStore) /* kind: stores the top value at the position below it, leaves the value */                               \
+    /* The one- and two-subscript forms of ElementPosition, and of */                                                        \
+    /* ElementPosition followed by ElementLoad (kind, offset = array number). */                                               \
+    X(ElementPosition1)                                                                                                       \
+    X(ElementPosition2)                                                                                                       \
+    X(ElementLoad1)                                                                                                           \
+    X(ElementLoad2)                                                                                                           \
     /* Elements of an array passed by reference: the array's number, read */                                                  \
     /* from the parameter's reference slot and checked before the */                                                          \
     /* subscripts are evaluated, stays on the stack below them. */                                                            \
@@ -123,6 +129,9 @@ public:
     // subscripts), followed by the ElementPosition operation.
     static bool compile_element(const CodeStream& code, size_t position, uint8_t kind, int number, int base,
                                 std::vector<CompiledOperation>& operations, size_t& end);
+    // Appends the load of the element whose position the operations end
+    // with (fused with the position for one and two subscripts).
+    static void append_element_load(std::vector<CompiledOperation>& operations, uint8_t kind);
     // The same for an element of the array passed by reference in parameter
     // `parameter` of the running call.
     static bool compile_parameter_element(const CodeStream& code, size_t position, uint8_t kind, uint8_t parameter,

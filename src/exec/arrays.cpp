@@ -8,17 +8,17 @@
 
 namespace basalt {
 
+void raise_beyond_store(const char* what, size_t position, size_t size)
+{
+    throw RuntimeError(std::string(what) + " element at position " + std::to_string(position) +
+                       " lies beyond the end of its store (size " + std::to_string(size) + ")");
+}
+
 namespace {
 
 constexpr uint8_t kBoundsMarker = 9;
 constexpr uint8_t kListEnd = 11;
 constexpr uint8_t kNoPreservation = 11;
-
-[[noreturn]] void raise_beyond_store(const char* what, size_t position, size_t size)
-{
-    throw RuntimeError(std::string(what) + " element at position " + std::to_string(position) +
-                       " lies beyond the end of its store (size " + std::to_string(size) + ")");
-}
 
 void check_array_number(int number)
 {
@@ -150,11 +150,16 @@ size_t position_of(const ArrayDescriptor& descriptor, uint8_t kind, int number, 
     const int64_t width = is_numeric_kind(kind) ? kKindWidth[kind] : 1;
     const int64_t position = descriptor.base + width * e;
     if (position < 0) [[unlikely]]
-        throw RuntimeError("element " + std::to_string(e) + " of array " + std::to_string(number) +
-                           " lies before the start of its store");
+        raise_element_before_store(e, number);
     return static_cast<size_t>(position);
 }
 
+}
+
+void raise_element_before_store(int64_t e, int number)
+{
+    throw RuntimeError("element " + std::to_string(e) + " of array " + std::to_string(number) +
+                       " lies before the start of its store");
 }
 
 int32_t element_offset(Interpreter& interpreter, const ArrayDescriptor& descriptor)

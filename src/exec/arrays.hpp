@@ -4,6 +4,7 @@
 #pragma once
 
 #include "exec/interpreter.hpp"
+#include "values/value_store.hpp"
 
 namespace basalt {
 
@@ -40,6 +41,40 @@ size_t element_position(Interpreter&, uint8_t kind, int number);
 
 // The same from subscripts already evaluated and truncated (compiled code).
 size_t element_position_of(RuntimeState&, uint8_t kind, int number, const double* subscripts, int count);
+
+[[noreturn]] void raise_element_before_store(int64_t e, int number);
+[[noreturn]] void raise_beyond_store(const char* what, size_t position, size_t size);
+
+// element_position_of for one or two subscripts of a numeric array (kind and
+// number already checked), inline for compiled code: the same 32-bit
+// wrap-around addressing and the same error.
+template <int Count>
+[[gnu::always_inline]] inline size_t numeric_element_position(const RuntimeState& state, uint8_t kind, int number,
+                                                              const double* subscripts)
+{
+    static_assert(Count == 1 || Count == 2);
+    const ArrayDescriptor& descriptor = state.array_descriptors[kind][static_cast<size_t>(number)];
+    uint32_t sum = 0;
+    if constexpr (Count == 2)
+        sum = (static_cast<uint32_t>(static_cast<int32_t>(subscripts[0])) + static_cast<uint32_t>(descriptor.offset[0])) *
+              static_cast<uint32_t>(descriptor.span[1]);
+    sum += static_cast<uint32_t>(static_cast<int32_t>(subscripts[Count - 1])) +
+           static_cast<uint32_t>(descriptor.offset[Count - 1]);
+    const int64_t e = static_cast<int32_t>(sum);
+    const int64_t position = descriptor.base + int64_t{kKindWidth[kind]} * e;
+    if (position < 0) [[unlikely]]
+        raise_element_before_store(e, number);
+    return static_cast<size_t>(position);
+}
+
+// load_element, inline for compiled code.
+[[gnu::always_inline]] inline double load_numeric_element(const RuntimeState& state, uint8_t kind, size_t position)
+{
+    const ByteStore& store = state.array_data[kind];
+    if (position + kKindWidth[kind] > store.size()) [[unlikely]]
+        raise_beyond_store("array", position, store.size());
+    return load_at(store, kind, position);
+}
 
 // Reads and stores numeric elements (kinds 1 to 7) at located positions: a
 // read beyond the end of the store is an error, a write there extends it.

@@ -18,6 +18,7 @@ struct Outcome {
     std::string error;
     std::vector<ByteStore> globals;
     ByteStore doubles;
+    ByteStore longs;
     std::vector<std::string> strings;
     std::vector<ByteStore> structures;
     std::string last_string;
@@ -287,9 +288,15 @@ private:
             u16(code, pick(0, 3));
             expression(code, 0);
             break;
-        case 1: // letelement a.double.0(expr) = expr
-            code.insert(code.end(), {3, 7, 0, 0, 1});
-            expression(code, 0);
+        case 1:
+            if (pick(0, 1) == 0) { // letelement a.double.0(expr) = expr
+                code.insert(code.end(), {3, 7, 0, 0, 1});
+                expression(code, 0);
+            } else { // letelement a.long.1(expr, expr) = expr
+                code.insert(code.end(), {3, 5, 1, 0, 2});
+                expression(code, 0);
+                expression(code, 0);
+            }
             expression(code, 0);
             break;
         default: // ifnot expr goto +0
@@ -350,7 +357,6 @@ private:
             break;
         }
         case 1:
-        case 3:
         case 9: // a global variable
             code.push_back(1);
             code.push_back(static_cast<uint8_t>(pick(1, 7)));
@@ -358,6 +364,11 @@ private:
             break;
         case 2: // element of the double array
             code.insert(code.end(), {3, 7, 0, 0, 1});
+            expression(code, depth + 1);
+            break;
+        case 3: // element of the two-dimensional long array
+            code.insert(code.end(), {3, 5, 1, 0, 2});
+            expression(code, depth + 1);
             expression(code, depth + 1);
             break;
         default: // F(expr, expr)
@@ -406,6 +417,10 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
         state.number_vars[static_cast<size_t>(kind)].resize(4 * 8);
     state.array_descriptors[7][0].span = {4, 1, 1, 1, 1};
     state.array_data[7].resize(4 * 8);
+    // Long array 1: 3 x 4 elements with the bounds -1 … 1 and 0 … 3, behind
+    // two elements of another array.
+    state.array_descriptors[5][1] = ArrayDescriptor{8, {1, 0, 0, 0, 0}, {12, 4, 1, 1, 1}};
+    state.array_data[5].resize(14 * 4);
     state.string_vars = {"", "x", "yz", ""};
     InterpreterOptions options;
     options.compile = compile;
@@ -423,6 +438,7 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
     for (int kind = 1; kind <= 7; ++kind)
         outcome.globals.push_back(state.number_vars[static_cast<size_t>(kind)]);
     outcome.doubles = state.array_data[7];
+    outcome.longs = state.array_data[5];
     outcome.strings = state.string_vars;
     for (const auto& structure : state.struct_store)
         outcome.structures.push_back(structure->bytes);
