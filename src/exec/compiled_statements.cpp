@@ -323,8 +323,11 @@ bool CompiledStatements::compile_call(const CodeStream& code, size_t position, C
             if (pos >= size)
                 return false;
             operations.push_back({CompiledOperation::PassReference, argument, i, bytes[pos++], 0});
-        } else if (argument == KindVariant || argument >= 29) {
-            return false; // elements of variant, structure and object arrays
+        } else if (argument == 29) {
+            if (!CompiledExpressions::compile_structure_reference(code, pos, index, i, operations, pos))
+                return false;
+        } else if (argument == KindVariant || argument > 29) {
+            return false; // variants and objects
         } else {
             operations.push_back(
                 {CompiledOperation::StoreReference, argument, i, static_cast<uint16_t>(index), 0});

@@ -99,11 +99,15 @@ private:
 
     // structure declare s.0 (long, double, byte), s.1 with a random layout,
     // structure declare array 0 (3) (long, double); s.2 is never declared.
+    // The elements' first fields hold 10, 20, 30, 40, so that reading the
+    // wrong element shows.
     void declare_structures(Bytes& code)
     {
         code.insert(code.end(), {37, 0, 0, 1, 0, 0, KindLong, KindDouble, KindByte, 11});
         declare_random_structure(code);
         code.insert(code.end(), {37, 0, 0, 3, 2, 1, 3, 11, 0, 11, 0, 0, KindLong, KindDouble, 11});
+        for (uint8_t k = 0; k < 4; ++k)
+            code.insert(code.end(), {38, 63, 0, 0, 1, 2, 1, k, 11, KindLong, 0, 0, 2, 1, static_cast<uint8_t>(10 * k + 10), 11});
     }
 
     // structure declare s.1 (1 to 3 numeric fields, or a fixed string first):
@@ -319,9 +323,12 @@ private:
                 call_head(code, kSubroutineG, 4);
                 code.insert(code.end(), {20, 0, 0});
                 value_argument(code);
-                if (pick(0, 2) == 0) {
+                if (pick(0, 1) == 0) {
                     code.insert(code.end(), {29, 0, 0, 38, 1});
-                    expression(code, 1);
+                    if (pick(0, 1) == 0)
+                        code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 3)), 11});
+                    else
+                        expression(code, 1);
                 } else {
                     code.insert(code.end(), {29, static_cast<uint8_t>(pick(0, 3) == 0 ? 2 : pick(0, 1)), 0, 37});
                 }
