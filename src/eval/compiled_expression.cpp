@@ -281,6 +281,27 @@ bool CompiledExpressions::compile_structure_element(const CodeStream& code, size
     return true;
 }
 
+bool CompiledExpressions::compile_structure_reference(const CodeStream& code, size_t position, int index,
+                                                      uint8_t slot, std::vector<CompiledOperation>& operations,
+                                                      size_t& end)
+{
+    if (position >= code.size())
+        return false;
+    const uint8_t form = code.data()[position];
+    if (form != 29 && form != 3 && form != 38) {
+        operations.push_back({Op::StoreReference, 29, slot, static_cast<uint16_t>(index), 0});
+        end = position + 1;
+        return true;
+    }
+    // The element's number is the truncated sum; the reference is stored
+    // whether or not that structure exists, as the handler does.
+    if (!compile_structure_element(code, position + 1, index, false, 0, operations, end))
+        return false;
+    const Op element = operations.back();
+    operations.back() = {Op::StructureElementReference, slot, element.count, element.offset, 0};
+    return true;
+}
+
 bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, int base,
                                        std::vector<CompiledOperation>& operations, size_t& end)
 {
@@ -679,6 +700,12 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
         *first = structure_element_index(state, static_cast<int>(op->offset), first, op->count,
                                          static_cast<StructureIndexConversion>(op->kind));
         top = first + 1;
+        DISPATCH();
+    }
+    op_StructureElementReference: {
+        top -= op->count;
+        const double sum = structure_element_sum(state, static_cast<int>(op->offset), top, op->count);
+        store_reference(state, op->kind, ParamRef{29, static_cast<uint16_t>(trunc32(sum))});
         DISPATCH();
     }
     op_IndexedField:

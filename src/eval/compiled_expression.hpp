@@ -77,6 +77,7 @@ struct RuntimeState;
     X(Subscript) /* LastNumber receives the subscript just evaluated (they enter the element's sum unconverted) */            \
     X(StructureElement) /* kind = conversion, offset = array number, count: replaces the subscripts by the structure number */ \
     X(IndexedField) /* kind, offset = field: replaces the structure number by the field's value */                            \
+    X(StructureElementReference) /* kind = argument slot, count, offset = array number: the element, by reference */           \
     X(ParameterFieldPlace) /* offset = parameter | field: pushes the structure number and the field's byte position */        \
     X(IndexedFieldPlace) /* offset = field: pushes the field's byte position above the structure number */                    \
     X(FieldStore) /* kind: stores the top value at the structure and position below it, leaves the value */                   \
@@ -140,6 +141,11 @@ public:
     // subscripts truncated (statements) or rounded (operands).
     static bool compile_structure_element(const CodeStream& code, size_t position, int number, bool rounded, int base,
                                           std::vector<CompiledOperation>& operations, size_t& end);
+    // Compiles a structure passed by reference into argument slot `slot` of
+    // the next call level: the form byte of a whole structure (s.INDEX), or an
+    // element of structure array `index` and its subscripts.
+    static bool compile_structure_reference(const CodeStream& code, size_t position, int index, uint8_t slot,
+                                            std::vector<CompiledOperation>& operations, size_t& end);
     // Packs a structure or parameter number and a field number into `offset`.
     static uint32_t field_operand(uint32_t number, uint32_t field) { return number | field << 16; }
     // Starts afresh when the code is not the one compiled so far.

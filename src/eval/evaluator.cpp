@@ -1,6 +1,8 @@
 // The expression evaluator's main loop: tokens in postfix order, dispatched
 // from the token table, until the end byte 11.
 #include "values/numeric.hpp"
+#include "eval/argument_text.hpp"
+#include "eval/compiled_expression.hpp"
 #include "eval/token_handlers.hpp"
 #include "eval/token_table.hpp"
 #include "values/value_store.hpp"
@@ -36,6 +38,53 @@ const TokenDispatch& token_dispatch()
         return t;
     }();
     return table;
+}
+
+// What may change a variable or touch LastString while an expression runs:
+// everything but the operators, reads of storage and the code, and the
+// built-in functions that only compute (the others may dispatch window
+// messages and so run event handlers, or reach the system).
+struct ChangeTables {
+    std::array<bool, 256> tokens{};
+    std::array<bool, 256> functions{};
+};
+
+const ChangeTables& change_tables()
+{
+    static const ChangeTables tables = [] {
+        ChangeTables t;
+        t.tokens.fill(true);
+        t.functions.fill(true);
+        for (const auto& row : token_rows())
+            if (row.token_class != TokenClass::Operand)
+                t.tokens[row.code] = false;
+        for (const uint8_t token : {1, 2, 3, 37, 38, 39, 40, 41, 42})
+            t.tokens[token] = false;
+        for (const uint8_t function : {0,  1,  2,  3,  4,  5,  6,  14, 15, 16, 17, 18, 19, 24, 25, 26, 27, 28,
+                                       29, 30, 31, 32, 33, 34, 36, 37, 42, 63, 64, 65, 66, 67, 71, 72, 73, 74,
+                                       85, 86, 89, 95, 98, 100, 101, 102, 109, 110})
+            t.functions[function] = false;
+        return t;
+    }();
+    return tables;
+}
+
+bool may_change_variables(uint8_t token, const uint8_t* bytes, size_t pos, size_t size)
+{
+    const ChangeTables& tables = change_tables();
+    if (token == 6)
+        return pos >= size || tables.functions[bytes[pos]];
+    if (token == 12) // parameters of the kinds and elements read storage only
+        return pos >= size || (bytes[pos] > 20 && bytes[pos] != 22);
+    return tables.tokens[token];
+}
+
+bool calls_functions(const CompiledOperation* operation)
+{
+    for (; operation->code != CompiledOperation::End; ++operation)
+        if (operation->code == CompiledOperation::StoreArgument || operation->code == CompiledOperation::CallFunction)
+            return true;
+    return false;
 }
 
 }
@@ -80,14 +129,21 @@ inline T read_at(CodeStream& code, const uint8_t* bytes, size_t size, size_t& po
 
 uint8_t Interpreter::evaluate(double& number, std::string& text)
 {
-    settle_pending_last_string();
+    // A compiled expression is numeric and reads no LastString: a pending one
+    // (see settle_pending_last_string) stays pending, so that subscripts of an
+    // element appended to in a loop do not copy it at every append.
     const CompiledExpression* compiled = m_options.compile ? m_compiled.find(m_state.code, m_state.code.position()) : nullptr;
     if (compiled) {
+        if (m_argument_texts && calls_functions(compiled->operations)) [[unlikely]]
+            hold_argument_texts_now();
         number = run_compiled(*this, compiled->operations);
         m_state.code.seek(compiled->end);
         return Number;
     }
 
+    // A pending LastString stays pending while this evaluation runs: tokens
+    // that only compute neither read nor write it, every other one settles it
+    // first, and a string result into LastString replaces it.
     EvalDepthGuard guard(*this);
     EvalStacks& stacks = guard.stacks();
     stacks.number_count = 0;
@@ -189,6 +245,11 @@ uint8_t Interpreter::evaluate(double& number, std::string& text)
                 break;
             default:
                 if (TokenHandler handler = dispatch[token]) {
+                    if ((m_argument_texts || m_last_string_store) && may_change_variables(token, bytes, pos, size))
+                        [[unlikely]] {
+                        hold_argument_texts_now();
+                        settle_pending_last_string();
+                    }
                     code.seek(pos);
                     handler(*this, stacks);
                     pos = code.position();
@@ -203,6 +264,8 @@ uint8_t Interpreter::evaluate(double& number, std::string& text)
     code.seek(pos);
 
     if (stacks.kind == String) {
+        if (&text == &m_state.last_string)
+            m_last_string_store = nullptr;
         if (stacks.string_count > 0)
             text.swap(stacks.strings[0]);
         else
@@ -211,6 +274,86 @@ uint8_t Interpreter::evaluate(double& number, std::string& text)
         number = stacks.number_count > 0 ? stacks.numbers[0] : 0;
     }
     return stacks.kind;
+}
+
+const std::string* Interpreter::string_variable_alone()
+{
+    std::vector<std::string>* store;
+    size_t index;
+    return string_variable_alone(store, index) ? &(*store)[index] : nullptr;
+}
+
+std::string_view Interpreter::evaluate_last_text()
+{
+    std::vector<std::string>* store;
+    size_t index;
+    if (string_variable_alone(store, index)) {
+        // The variable holds LastString's new value until something reads
+        // LastString or could change the variable.
+        m_last_string_store = store;
+        m_last_string_index = index;
+        return (*store)[index];
+    }
+    evaluate_last();
+    return m_state.last_string;
+}
+
+bool Interpreter::string_variable_alone(std::vector<std::string>*& found, size_t& found_index)
+{
+    CodeStream& code = m_state.code;
+    const uint8_t* bytes = code.data();
+    const size_t size = code.size();
+    const size_t pos = code.position();
+    if (pos + 4 > size || bytes[pos + 1] != KindString)
+        return false;
+    size_t end = 0;
+    const uint8_t token = bytes[pos];
+    if ((token == 1 || token == 42) && pos + 5 <= size && bytes[pos + 4] == kEndOfExpression) {
+        int16_t index;
+        std::memcpy(&index, bytes + pos + 2, 2);
+        std::vector<std::string>* store = &m_state.string_vars;
+        if (token == 42) {
+            if (m_state.call_depth <= 0 || static_cast<size_t>(m_state.call_depth) > m_state.frames.size())
+                return false;
+            store = &m_state.frames[static_cast<size_t>(m_state.call_depth) - 1]->strings;
+        }
+        if (index < 0 || static_cast<size_t>(index) >= store->size())
+            return false; // the general path reports it
+        found = store;
+        found_index = static_cast<size_t>(index);
+        end = pos + 5;
+    } else if (token == 12 && bytes[pos + 3] == kEndOfExpression) {
+        if (m_state.call_depth <= 0)
+            return false;
+        const size_t slot = static_cast<size_t>(m_state.call_depth - 1) * kArgumentSlots + bytes[pos + 2];
+        if (slot >= m_state.param_strings.size())
+            return false;
+        found = &m_state.param_strings;
+        found_index = slot;
+        end = pos + 4;
+    } else {
+        return false;
+    }
+    code.seek(end);
+    return true;
+}
+
+void Interpreter::hold_argument_texts_now()
+{
+    for (ArgumentText* argument = m_argument_texts; argument; argument = argument->m_outer)
+        argument->hold();
+}
+
+ArgumentText::ArgumentText(Interpreter& interpreter) : m_interpreter(interpreter), m_outer(interpreter.m_argument_texts)
+{
+    if (const std::string* variable = interpreter.string_variable_alone()) {
+        m_text = *variable;
+        m_viewing = true;
+    } else {
+        m_kind = interpreter.evaluate(m_number, m_held);
+        m_text = m_held;
+    }
+    interpreter.m_argument_texts = this;
 }
 
 }

@@ -1,6 +1,7 @@
 // Built-in functions over strings and text conversion. Each argument is one
 // expression evaluated into LastNumber / LastString; positions count from 1
 // and out-of-range positions and counts are clamped, never faults.
+#include "eval/argument_text.hpp"
 #include "eval/function_handlers.hpp"
 #include "eval/token_table.hpp"
 #include "values/format_template.hpp"
@@ -105,9 +106,8 @@ std::string convert_base(std::string_view digits, double from, int32_t to)
 
 void fn_str_to_num(Interpreter& interpreter, EvalStacks& stacks)
 {
-    RuntimeState& state = interpreter.state();
-    interpreter.evaluate_last();
-    stacks.push_number(scan_number(state.last_string, state.decimal_separator));
+    const std::string_view text = interpreter.evaluate_last_text();
+    stacks.push_number(scan_number(text, interpreter.state().decimal_separator));
 }
 
 void fn_num_to_str(Interpreter& interpreter, EvalStacks& stacks)
@@ -119,35 +119,35 @@ void fn_num_to_str(Interpreter& interpreter, EvalStacks& stacks)
 
 void fn_length(Interpreter& interpreter, EvalStacks& stacks)
 {
-    interpreter.evaluate_last();
-    stacks.push_number(static_cast<double>(interpreter.state().last_string.size()));
+    stacks.push_number(static_cast<double>(interpreter.evaluate_last_text().size()));
 }
 
 void fn_left_str(Interpreter& interpreter, EvalStacks& stacks)
 {
-    std::string s = evaluate_text(interpreter);
+    const ArgumentText s(interpreter);
     const int32_t n = round32(interpreter.evaluate_number());
-    s.resize(n <= 0 ? 0 : std::min(s.size(), static_cast<size_t>(n)));
-    stacks.push_string_slot() = std::move(s);
+    stacks.push_string(s.text().substr(0, n <= 0 ? 0 : static_cast<size_t>(n)));
 }
 
 void fn_right_str(Interpreter& interpreter, EvalStacks& stacks)
 {
-    const std::string s = evaluate_text(interpreter);
+    const ArgumentText argument(interpreter);
+    const std::string_view s = argument.text();
     const int32_t n = round32(interpreter.evaluate_number());
     const size_t keep = n <= 0 ? 0 : std::min(s.size(), static_cast<size_t>(n));
-    stacks.push_string(std::string_view(s).substr(s.size() - keep));
+    stacks.push_string(s.substr(s.size() - keep));
 }
 
 void fn_mid_str(Interpreter& interpreter, EvalStacks& stacks)
 {
-    const std::string s = evaluate_text(interpreter);
+    const ArgumentText argument(interpreter);
     const int32_t start = std::max(round32(interpreter.evaluate_number()), 1);
     const int32_t count = round32(interpreter.evaluate_number());
+    const std::string_view s = argument.text();
     if (count <= 0 || static_cast<size_t>(start) > s.size())
         stacks.push_string({});
     else
-        stacks.push_string(std::string_view(s).substr(static_cast<size_t>(start) - 1, static_cast<size_t>(count)));
+        stacks.push_string(s.substr(static_cast<size_t>(start) - 1, static_cast<size_t>(count)));
 }
 
 void fn_char_of(Interpreter& interpreter, EvalStacks& stacks)
@@ -158,8 +158,7 @@ void fn_char_of(Interpreter& interpreter, EvalStacks& stacks)
 
 void fn_code_of(Interpreter& interpreter, EvalStacks& stacks)
 {
-    interpreter.evaluate_last();
-    const std::string& s = interpreter.state().last_string;
+    const std::string_view s = interpreter.evaluate_last_text();
     stacks.push_number(s.empty() ? 0 : static_cast<uint8_t>(s[0]));
 }
 
@@ -167,8 +166,7 @@ void fn_upper_str(Interpreter& interpreter, EvalStacks& stacks)
 {
     std::string s = evaluate_text(interpreter);
     for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
     stacks.push_string_slot() = std::move(s);
 }
 
@@ -176,65 +174,62 @@ void fn_lower_str(Interpreter& interpreter, EvalStacks& stacks)
 {
     std::string s = evaluate_text(interpreter);
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
     stacks.push_string_slot() = std::move(s);
 }
 
 void fn_trim_left(Interpreter& interpreter, EvalStacks& stacks)
 {
-    interpreter.evaluate_last();
-    std::string_view s = interpreter.state().last_string;
+    const std::string_view s = interpreter.evaluate_last_text();
     const size_t first = s.find_first_not_of(' ');
     stacks.push_string(first == std::string_view::npos ? std::string_view() : s.substr(first));
 }
 
 void fn_trim_right(Interpreter& interpreter, EvalStacks& stacks)
 {
-    interpreter.evaluate_last();
-    std::string_view s = interpreter.state().last_string;
+    const std::string_view s = interpreter.evaluate_last_text();
     const size_t last = s.find_last_not_of(' ');
     stacks.push_string(last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1));
 }
 
 void fn_find_str(Interpreter& interpreter, EvalStacks& stacks)
 {
-    const Argument a = evaluate_argument(interpreter);
-    const Argument b = evaluate_argument(interpreter);
-    const Argument c = evaluate_argument(interpreter);
-    if (c.kind == Number) {
-        stacks.push_number(static_cast<double>(find_first(a.text, b.text)));
+    const ArgumentText a(interpreter);
+    const ArgumentText b(interpreter);
+    const ArgumentText c(interpreter);
+    if (c.kind() == Number) {
+        stacks.push_number(static_cast<double>(find_first(a.text(), b.text())));
         return;
     }
     // From a start position: the position in the part searched, shifted by
     // the start as given (a fractional start gives a fractional result).
-    const double start = a.number == 0 ? 1 : a.number;
+    const double start = a.number() == 0 ? 1 : a.number();
     const int32_t from = round32(start);
-    if (from < 1 || static_cast<size_t>(from) > b.text.size()) {
+    if (from < 1 || static_cast<size_t>(from) > b.text().size()) {
         stacks.push_number(0);
         return;
     }
-    const size_t q = find_first(std::string_view(b.text).substr(static_cast<size_t>(from) - 1), c.text);
+    const size_t q = find_first(b.text().substr(static_cast<size_t>(from) - 1), c.text());
     stacks.push_number(q == 0 ? 0 : static_cast<double>(q) + start - 1);
 }
 
 void fn_find_str_last(Interpreter& interpreter, EvalStacks& stacks)
 {
-    const Argument a = evaluate_argument(interpreter);
-    const Argument b = evaluate_argument(interpreter);
-    const Argument c = evaluate_argument(interpreter);
-    if (c.kind == Number) {
-        stacks.push_number(static_cast<double>(find_last(a.text, b.text)));
-        interpreter.state().last_string = b.text;
+    const ArgumentText a(interpreter);
+    const ArgumentText b(interpreter);
+    const ArgumentText c(interpreter);
+    if (c.kind() == Number) {
+        stacks.push_number(static_cast<double>(find_last(a.text(), b.text())));
+        interpreter.state().last_string = b.text();
         return;
     }
-    const int32_t count = round32(a.number == 0 ? 1 : a.number);
+    const int32_t count = round32(a.number() == 0 ? 1 : a.number());
     if (count < 1) {
         stacks.push_number(0);
         return;
     }
-    const std::string_view searched = std::string_view(b.text).substr(0, static_cast<size_t>(count));
-    stacks.push_number(static_cast<double>(find_last(searched, c.text)));
+    const std::string_view searched = b.text().substr(0, static_cast<size_t>(count));
+    stacks.push_number(static_cast<double>(find_last(searched, c.text())));
 }
 
 void fn_repeat_char(Interpreter& interpreter, EvalStacks& stacks)
@@ -283,19 +278,19 @@ void fn_delete_str(Interpreter& interpreter, EvalStacks& stacks)
 
 void fn_insert_str(Interpreter& interpreter, EvalStacks& stacks)
 {
-    const std::string t = evaluate_text(interpreter);
+    const ArgumentText t(interpreter);
     std::string s = evaluate_text(interpreter);
-    insert_at(s, t, round32(interpreter.evaluate_number()));
+    insert_at(s, t.text(), round32(interpreter.evaluate_number()));
     stacks.push_string_slot() = std::move(s);
 }
 
 void fn_overwrite_str(Interpreter& interpreter, EvalStacks& stacks)
 {
     std::string s = evaluate_text(interpreter);
-    const std::string t = evaluate_text(interpreter);
+    const ArgumentText t(interpreter);
     const int32_t pos = round32(interpreter.evaluate_number());
-    delete_at(s, pos, static_cast<int32_t>(std::min<size_t>(t.size(), INT32_MAX)));
-    insert_at(s, t, pos);
+    delete_at(s, pos, static_cast<int32_t>(std::min<size_t>(t.text().size(), INT32_MAX)));
+    insert_at(s, t.text(), pos);
     stacks.push_string_slot() = std::move(s);
 }
 
@@ -307,20 +302,21 @@ void fn_bin_str(Interpreter& interpreter, EvalStacks& stacks)
 
 void fn_convert_base(Interpreter& interpreter, EvalStacks& stacks)
 {
-    const std::string s = evaluate_text(interpreter);
+    const ArgumentText s(interpreter);
     const int32_t from = round32(interpreter.evaluate_number());
     const int32_t to = round32(interpreter.evaluate_number());
-    stacks.push_string(convert_base(s, from, to));
+    stacks.push_string(convert_base(s.text(), from, to));
 }
 
 void fn_field_of(Interpreter& interpreter, EvalStacks& stacks)
 {
-    const std::string s = evaluate_text(interpreter);
-    const std::string sep = evaluate_text(interpreter);
+    const ArgumentText s(interpreter);
+    const ArgumentText separator(interpreter);
+    const std::string_view sep = separator.text();
     const int32_t n = round32(interpreter.evaluate_number());
     std::string_view field;
     if (n >= 1) {
-        std::string_view rest = s;
+        std::string_view rest = s.text();
         int32_t index = 1;
         for (;;) {
             const size_t at = sep.empty() ? std::string_view::npos : rest.find(sep);
@@ -339,35 +335,36 @@ void fn_field_of(Interpreter& interpreter, EvalStacks& stacks)
 
 void fn_count_of(Interpreter& interpreter, EvalStacks& stacks)
 {
-    const std::string s = evaluate_text(interpreter);
-    interpreter.evaluate_last();
-    const std::string& t = interpreter.state().last_string;
+    const ArgumentText argument(interpreter);
+    const std::string_view t = interpreter.evaluate_last_text();
+    const std::string_view s = argument.text();
     size_t count = 0;
     if (!t.empty())
-        for (size_t at = s.find(t); at != std::string::npos; at = s.find(t, at + t.size()))
+        for (size_t at = s.find(t); at != std::string_view::npos; at = s.find(t, at + t.size()))
             ++count;
     stacks.push_number(static_cast<double>(count));
 }
 
 void fn_replace_all(Interpreter& interpreter, EvalStacks& stacks)
 {
-    const std::string s = evaluate_text(interpreter);
-    const std::string find = evaluate_text(interpreter);
-    interpreter.evaluate_last();
-    const std::string& repl = interpreter.state().last_string;
+    const ArgumentText argument(interpreter);
+    const ArgumentText sought(interpreter);
+    const std::string_view repl = interpreter.evaluate_last_text();
+    const std::string_view s = argument.text();
+    const std::string_view find = sought.text();
     std::string& out = stacks.push_string_slot();
     if (find.empty()) {
-        out = s;
+        out.assign(s);
         return;
     }
     out.clear();
     size_t from = 0;
-    for (size_t at = s.find(find); at != std::string::npos; at = s.find(find, from)) {
-        out.append(s, from, at - from);
+    for (size_t at = s.find(find); at != std::string_view::npos; at = s.find(find, from)) {
+        out.append(s.substr(from, at - from));
         out += repl;
         from = at + find.size();
     }
-    out.append(s, from, std::string::npos);
+    out.append(s.substr(from));
 }
 
 void fn_format_num(Interpreter& interpreter, EvalStacks& stacks)

@@ -328,7 +328,10 @@ bool assign_element(Interpreter& interpreter)
     const uint8_t kind = code.read_u8();
     const int16_t number = code.read_s16();
     const size_t position = element_position(interpreter, kind, number);
-    const uint8_t value_kind = interpreter.evaluate_last();
+    RuntimeState& state = interpreter.state();
+    const uint8_t value_kind = interpreter.evaluate(state.last_number, state.last_string);
+    if (!is_numeric_kind(kind))
+        interpreter.settle_pending_last_string();
     store_element(interpreter, kind, position, value_kind);
     return false;
 }

@@ -33,12 +33,15 @@ void write_argument(Interpreter& interpreter, unsigned i)
         return;
     }
     int32_t index = code.read_s16();
-    if (index != kPassedOn && (code_byte == KindVariant || code_byte >= 29)) {
+    // Only the code's own -1 passes a received reference on: an element
+    // whose number works out as -1 is an element like any other.
+    const bool passed_on = index == kPassedOn;
+    if (!passed_on && (code_byte == KindVariant || code_byte >= 29)) {
         const uint8_t form = code.read_u8();
         if (form == 29 || form == 3 || form == 38)
             index = resolve_element_reference(interpreter, code_byte, form, index);
     }
-    if (index == kPassedOn)
+    if (passed_on)
         index = parameter_reference(state, code.read_u8()).index;
     state.ensure_argument_slot(slot);
     state.param_kinds[slot] = ParamRef{code_byte, static_cast<uint16_t>(index)};

@@ -59,11 +59,12 @@ void CompiledStatements::compile_scalar_form(CompiledStatement& statement)
         statement.code = Code::CompareGlobal32;
 }
 
-bool CompiledStatements::compile_append(const CodeStream& code, size_t position, CompiledStatement& out)
+bool CompiledStatements::compile_append(const CodeStream& code, size_t position, CompiledExpressions& expressions,
+                                        CompiledStatement& out)
 {
-    // let VAR = VAR + PIECE, with the same string variable on both sides and
-    // one string operand as the piece: the bytes are the statement's opcode,
-    // the kind and index, the same variable token, the piece, Add and the end.
+    // let VAR = VAR + PIECE ..., with the same string variable on both sides:
+    // the bytes are the statement's opcode, the kind and index, the same
+    // variable token, then each piece followed by Add, and the end.
     const uint8_t* bytes = code.data();
     const size_t size = code.size();
     const uint8_t scope = bytes[position];
@@ -73,42 +74,142 @@ bool CompiledStatements::compile_append(const CodeStream& code, size_t position,
     if (index < 0 || pos + 4 > size || bytes[pos] != scope || bytes[pos + 1] != KindString ||
         std::memcmp(bytes + pos + 2, &index, 2) != 0)
         return false;
-    pos += 4;
-    if (pos + 3 > size)
-        return false;
-    const uint8_t token = bytes[pos];
-    if (token == 2 && bytes[pos + 1] == 0 && pos + 4 <= size) {
-        int16_t length;
-        std::memcpy(&length, bytes + pos + 2, 2);
-        if (length < 0 || pos + 4 + static_cast<size_t>(length) > size)
-            return false;
-        out.piece = CompiledStatement::PieceLiteral;
-        out.piece_at = static_cast<uint32_t>(pos + 4);
-        out.target = static_cast<uint32_t>(length);
-        pos += 4 + static_cast<size_t>(length);
-    } else if ((token == 1 || token == 42) && bytes[pos + 1] == KindString && pos + 4 <= size) {
-        int16_t piece;
-        std::memcpy(&piece, bytes + pos + 2, 2);
-        if (piece < 0)
-            return false;
-        out.piece = token == 1 ? CompiledStatement::PieceGlobal : CompiledStatement::PieceLocal;
-        out.piece_at = static_cast<uint32_t>(piece);
-        pos += 4;
-    } else if (token == 12 && bytes[pos + 1] == KindString) {
-        out.piece = CompiledStatement::PieceParameter;
-        out.piece_at = bytes[pos + 2];
-        pos += 3;
-    } else {
-        return false;
-    }
-    // Add and the end byte, with a byte after them: the general path reads
-    // the end byte only when it is not the last byte of the code.
-    if (pos + 2 >= size || bytes[pos] != 54 || bytes[pos + 1] != 11)
+    const CompiledStatement::AppendPiece self = {
+        scope == 42 ? CompiledStatement::PieceLocal : CompiledStatement::PieceGlobal, static_cast<uint32_t>(index), 0,
+        nullptr};
+    if (!compile_append_pieces(code, pos + 4, expressions, self, out))
         return false;
     out.code = CompiledStatement::AppendString;
     out.kind = scope == 42 ? 1 : 0;
     out.offset = static_cast<uint32_t>(index);
-    out.next = static_cast<uint32_t>(pos + 2);
+    return true;
+}
+
+bool CompiledStatements::compile_append_pieces(const CodeStream& code, size_t pos, CompiledExpressions& expressions,
+                                               CompiledStatement::AppendPiece self, CompiledStatement& out)
+{
+    // The pieces of an append, each followed by Add, then the end byte;
+    // `out.next` receives the position after it. The appended string itself
+    // may be a piece only when it is the only one (the others would see it
+    // half appended).
+    const uint8_t* bytes = code.data();
+    const size_t size = code.size();
+    out.piece_count = 0;
+    bool appends_self = false;
+    do {
+        if (out.piece_count == CompiledStatement::kMostPieces || pos + 3 > size)
+            return false;
+        CompiledStatement::AppendPiece& piece = out.pieces[out.piece_count++];
+        piece = {};
+        const uint8_t token = bytes[pos];
+        if (token == 2 && bytes[pos + 1] == 0 && pos + 4 <= size) {
+            int16_t length;
+            std::memcpy(&length, bytes + pos + 2, 2);
+            if (length < 0 || pos + 4 + static_cast<size_t>(length) > size)
+                return false;
+            piece.kind = CompiledStatement::PieceLiteral;
+            piece.at = static_cast<uint32_t>(pos + 4);
+            piece.length = static_cast<uint32_t>(length);
+            pos += 4 + static_cast<size_t>(length);
+        } else if ((token == 1 || token == 42) && bytes[pos + 1] == KindString && pos + 4 <= size) {
+            int16_t index;
+            std::memcpy(&index, bytes + pos + 2, 2);
+            if (index < 0)
+                return false;
+            piece.kind = token == 1 ? CompiledStatement::PieceGlobal : CompiledStatement::PieceLocal;
+            piece.at = static_cast<uint32_t>(index);
+            pos += 4;
+        } else if (token == 12 && bytes[pos + 1] == KindString) {
+            piece.kind = CompiledStatement::PieceParameter;
+            piece.at = bytes[pos + 2];
+            pos += 3;
+        } else if (token == 6 && bytes[pos + 1] == 1) {
+            // NumToStr(numeric expression): the expression must call nothing,
+            // since it runs before anything is appended.
+            const CompiledExpression* number = expressions.find(code, pos + 2);
+            if (!number)
+                return false;
+            for (const CompiledOperation* operation = number->operations; operation->code != CompiledOperation::End;
+                 ++operation)
+                if (operation->code == CompiledOperation::StoreArgument ||
+                    operation->code == CompiledOperation::CallFunction)
+                    return false;
+            piece.kind = CompiledStatement::PieceNumber;
+            piece.number = number->operations;
+            pos = number->end;
+        } else {
+            return false;
+        }
+        appends_self = appends_self || (piece.kind == self.kind && piece.at == self.at);
+        if (pos >= size || bytes[pos] != 54)
+            return false;
+        ++pos;
+    } while (pos < size && bytes[pos] != 11);
+    // The end byte, with a byte after it: the general path reads the end
+    // byte only when it is not the last byte of the code.
+    if (pos + 1 >= size || (appends_self && out.piece_count > 1))
+        return false;
+    out.next = static_cast<uint32_t>(pos + 1);
+    return true;
+}
+
+bool CompiledStatements::compile_append_element(const CodeStream& code, size_t position,
+                                                CompiledExpressions& expressions, CompiledStatement& out)
+{
+    // letelement a.string.N(SUBSCRIPTS) = a.string.N(SUBSCRIPTS) + PIECE, the
+    // two subscript lists byte for byte the same and made of numeric
+    // expressions that call nothing: they give the same element both times,
+    // so it is found once and the second list is not evaluated.
+    const uint8_t* bytes = code.data();
+    const size_t size = code.size();
+    const size_t subscripts = position + 4;
+    if (subscripts + 1 > size)
+        return false;
+    const int count = bytes[subscripts] == 0 ? 1 : bytes[subscripts];
+    if (count > 5)
+        return false;
+    size_t pos = subscripts + 1;
+    for (int k = 0; k < count; ++k) {
+        const CompiledExpression* subscript = expressions.find(code, pos);
+        if (!subscript)
+            return false;
+        for (const CompiledOperation* operation = subscript->operations; operation->code != CompiledOperation::End;
+             ++operation)
+            if (operation->code == CompiledOperation::StoreArgument ||
+                operation->code == CompiledOperation::CallFunction)
+                return false;
+        pos = subscript->end;
+    }
+    const size_t length = pos - position - 1; // kind, number and subscripts
+    if (pos + 1 + length > size || bytes[pos] != 3 || std::memcmp(bytes + pos + 1, bytes + position + 1, length) != 0)
+        return false;
+    if (!compile_append_pieces(code, pos + 1 + length, expressions, {CompiledStatement::PieceLiteral, UINT32_MAX, 0, nullptr},
+                               out))
+        return false;
+    int16_t number;
+    std::memcpy(&number, bytes + position + 2, 2);
+    if (number < 0)
+        return false;
+    out.code = CompiledStatement::AppendElement;
+    out.offset = static_cast<uint32_t>(number);
+    out.operand_at = static_cast<uint32_t>(position + 4);
+    return true;
+}
+
+bool CompiledStatements::compile_append_parameter(const CodeStream& code, size_t position,
+                                                  CompiledExpressions& expressions, CompiledStatement& out)
+{
+    // letarg p.string.SLOT = p.string.SLOT + PIECE
+    const uint8_t* bytes = code.data();
+    const size_t size = code.size();
+    if (position + 6 > size || bytes[position + 3] != 12 || bytes[position + 4] != KindString ||
+        bytes[position + 5] != bytes[position + 2])
+        return false;
+    if (!compile_append_pieces(code, position + 6, expressions,
+                               {CompiledStatement::PieceParameter, bytes[position + 2], 0, nullptr}, out))
+        return false;
+    out.code = CompiledStatement::AppendParameter;
+    out.offset = bytes[position + 2];
     return true;
 }
 
@@ -222,8 +323,11 @@ bool CompiledStatements::compile_call(const CodeStream& code, size_t position, C
             if (pos >= size)
                 return false;
             operations.push_back({CompiledOperation::PassReference, argument, i, bytes[pos++], 0});
-        } else if (argument == KindVariant || argument >= 29) {
-            return false; // elements of variant, structure and object arrays
+        } else if (argument == 29) {
+            if (!CompiledExpressions::compile_structure_reference(code, pos, index, i, operations, pos))
+                return false;
+        } else if (argument == KindVariant || argument > 29) {
+            return false; // variants and objects
         } else {
             operations.push_back(
                 {CompiledOperation::StoreReference, argument, i, static_cast<uint16_t>(index), 0});
@@ -249,7 +353,7 @@ bool CompiledStatements::compile(const CodeStream& code, size_t position, Compil
         return false;
     const uint8_t opcode = bytes[position];
     if ((opcode == 1 || opcode == 42) && position + 4 <= size && bytes[position + 1] == KindString)
-        return compile_append(code, position, out);
+        return compile_append(code, position, expressions, out);
     if (opcode == 1 || opcode == 42) {
         // let VAR = numeric expression
         if (position + 4 > size)
@@ -279,6 +383,8 @@ bool CompiledStatements::compile(const CodeStream& code, size_t position, Compil
         out.next = expression->end;
         return true;
     }
+    if (opcode == 3 && position + 4 <= size && bytes[position + 1] == KindString)
+        return compile_append_element(code, position, expressions, out);
     if (opcode == 3) {
         // letelement a.KIND.N(SUBSCRIPTS) = numeric expression: the position is
         // found before the value is evaluated, as the handler does.
@@ -305,6 +411,8 @@ bool CompiledStatements::compile(const CodeStream& code, size_t position, Compil
         // array passed by reference: letarg p.CODE.SLOT(SUBSCRIPTS) = ...
         const uint8_t argument = bytes[position + 1];
         const uint8_t slot = bytes[position + 2];
+        if (argument == KindString)
+            return compile_append_parameter(code, position, expressions, out);
         if (is_numeric_kind(argument)) {
             const CompiledExpression* expression = expressions.find(code, position + 3);
             if (!expression)

@@ -21,6 +21,8 @@ struct CompiledStatement {
         AssignGlobal, AssignLocal, AssignElement, JumpIfZero, Next, SetResult, AppendString,
         AssignParameter,        // kind = argument code 1 … 7, offset = slot
         AssignParameterElement, // offset = slot: the element operations store the value
+        AppendElement,          // a$(SUBSCRIPTS) = a$(SUBSCRIPTS) + PIECE: offset = array number
+        AppendParameter,        // letarg p.string.SLOT = p.string.SLOT + PIECE: offset = slot
         // The same as AssignGlobal, AssignLocal and JumpIfZero with the
         // expression in its scalar form (`scalar`), of the whole or real tier.
         AssignGlobalWhole, AssignGlobalReal, AssignLocalWhole, AssignLocalReal, JumpIfZeroWhole, JumpIfZeroReal,
@@ -35,19 +37,27 @@ struct CompiledStatement {
         CallSubroutine,         // expression = the argument writes, target = the body's first statement
         EndBody,
     };
-    // What `let s = s + PIECE` appends: a literal of the code, a string
-    // variable of either scope or a string parameter.
-    enum Piece : uint8_t { PieceLiteral, PieceGlobal, PieceLocal, PieceParameter };
+    // What `let s = s + PIECE + PIECE ...` appends: a literal of the code, a
+    // string variable of either scope, a string parameter, or NumToStr of a
+    // numeric expression that calls nothing.
+    enum Piece : uint8_t { PieceLiteral, PieceGlobal, PieceLocal, PieceParameter, PieceNumber };
+    struct AppendPiece {
+        Piece kind;
+        uint32_t at;     // index, parameter number or literal position
+        uint32_t length; // of a literal
+        const CompiledOperation* number; // PieceNumber: the expression
+    };
+    static constexpr int kMostPieces = 6;
     Code code;
     uint8_t kind;                   // VarKind of the assigned variable; AppendString: 1 for a local
     uint32_t offset;                // byte offset of the assigned variable; AppendString: its index
     CompiledExpression expression;
     uint32_t next;                  // position after the statement
     uint32_t target;                // jump target
-    // AppendString: the piece's kind, and its index, parameter number or
-    // literal position (length in `target`).
-    Piece piece;
-    uint32_t piece_at;
+    // The appends: their pieces, in order.
+    AppendPiece pieces[kMostPieces];
+    uint8_t piece_count;
+    uint32_t operand_at;            // AppendElement: the subscripts of the assigned element
     uint32_t position;              // of the opcode
     const ScalarOperation* scalar = nullptr;
     // The compiled statements at `next` and at `target`, linked on first use.
@@ -69,7 +79,14 @@ public:
 private:
     const CompiledStatement* find_slow(const CodeStream& code, size_t position, CompiledExpressions& expressions);
     bool compile(const CodeStream& code, size_t position, CompiledExpressions& expressions, CompiledStatement& out);
-    static bool compile_append(const CodeStream& code, size_t position, CompiledStatement& out);
+    static bool compile_append(const CodeStream& code, size_t position, CompiledExpressions& expressions,
+                               CompiledStatement& out);
+    static bool compile_append_pieces(const CodeStream& code, size_t pos, CompiledExpressions& expressions,
+                                      CompiledStatement::AppendPiece self, CompiledStatement& out);
+    static bool compile_append_element(const CodeStream& code, size_t position, CompiledExpressions& expressions,
+                                       CompiledStatement& out);
+    static bool compile_append_parameter(const CodeStream& code, size_t position, CompiledExpressions& expressions,
+                                         CompiledStatement& out);
     // Gives the statement the scalar form of its expression where it has one.
     void compile_scalar_form(CompiledStatement& statement);
     static bool compile_field_assignment(const CodeStream& code, size_t position, CompiledExpressions& expressions,

@@ -1,9 +1,11 @@
 #include "exec/interpreter.hpp"
 
+#include "exec/arrays.hpp"
 #include "exec/calls.hpp"
 #include "exec/statement_handlers.hpp"
 #include "exec/statement_table.hpp"
 #include "exec/structures.hpp"
+#include "values/number_format.hpp"
 #include "values/value_store.hpp"
 
 #include <algorithm>
@@ -139,6 +141,8 @@ void Interpreter::run()
     if (!m_stack_floor) [[unlikely]]
         find_stack_floor();
     SettleOnExit settle(*this);
+    // The statements may change variables that a built-in function is reading.
+    hold_argument_texts();
     check_stack();
     m_state.provision_frames();
     CodeStream& code = m_state.code;
@@ -165,8 +169,8 @@ void Interpreter::run()
             }
         }
         // The tables' handlers may read LastString.
-        if (m_last_string_source) [[unlikely]]
-            settle_last_string();
+        if (m_last_string_store) [[unlikely]]
+            settle_before_statement(code.data()[position]);
         // The statement group is dispatched here rather than through its own
         // handler: it holds most statements.
         const uint8_t opcode = code.read_u8();
@@ -215,6 +219,10 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
         return step_whole_loop(m_state) ? statement.target : statement.next;
     case CompiledStatement::AppendString:
         return append_string(statement) ? statement.next : kNotRun;
+    case CompiledStatement::AppendElement:
+        return append_element(statement);
+    case CompiledStatement::AppendParameter:
+        return append_parameter(statement) ? statement.next : kNotRun;
     case CompiledStatement::AssignStructureField: {
         // The structure stays where it is while the value is evaluated (the
         // store only grows); a call in the value may still resize its bytes.
@@ -352,9 +360,8 @@ void Interpreter::call_body(const CompiledStatement& statement)
 {
     // As the call handler: the arguments are written, the resume position goes
     // on the return stack, the level is entered and the body runs in a run of
-    // its own. Those handlers may read LastString; the arguments' evaluation
-    // settles it first.
-    settle_pending_last_string();
+    // its own. A pending LastString stays pending: the body's statements
+    // settle it before anything reads it, and so does the end of the run.
     if (statement.expression.count != 0)
         run_compiled(*this, statement.expression.operations);
     m_state.return_stack.push_back(statement.next);
@@ -365,60 +372,126 @@ void Interpreter::call_body(const CompiledStatement& statement)
 
 namespace {
 
-// The string variable `index` of a scope, or null where reading it would be a
-// run-time error (which the general path then reports).
-std::string* string_variable(RuntimeState& state, bool local, uint32_t index)
+// The store of a scope's string variables, or null where reading one would be
+// a run-time error (which the general path then reports).
+std::vector<std::string>* string_store(RuntimeState& state, bool local)
 {
-    std::vector<std::string>* store = &state.string_vars;
-    if (local) {
-        if (state.call_depth <= 0 || static_cast<size_t>(state.call_depth) > state.frames.size())
-            return nullptr;
-        store = &state.frames[static_cast<size_t>(state.call_depth) - 1]->strings;
-    }
-    return index < store->size() ? &(*store)[index] : nullptr;
+    if (!local)
+        return &state.string_vars;
+    if (state.call_depth <= 0 || static_cast<size_t>(state.call_depth) > state.frames.size())
+        return nullptr;
+    return &state.frames[static_cast<size_t>(state.call_depth) - 1]->strings;
+}
+
+const std::string* string_variable(RuntimeState& state, bool local, uint32_t index)
+{
+    const std::vector<std::string>* store = string_store(state, local);
+    return store && index < store->size() ? &(*store)[index] : nullptr;
 }
 
 }
 
 bool Interpreter::append_string(const CompiledStatement& statement)
 {
-    std::string* target = string_variable(m_state, statement.kind == 1, statement.offset);
-    if (!target) [[unlikely]]
+    std::vector<std::string>* store = string_store(m_state, statement.kind == 1);
+    if (!store || statement.offset >= store->size()) [[unlikely]]
         return false;
-    switch (statement.piece) {
-    case CompiledStatement::PieceLiteral:
-        target->append(reinterpret_cast<const char*>(m_state.code.data()) + statement.piece_at, statement.target);
-        break;
-    case CompiledStatement::PieceGlobal:
-    case CompiledStatement::PieceLocal: {
-        const std::string* piece =
-            string_variable(m_state, statement.piece == CompiledStatement::PieceLocal, statement.piece_at);
-        if (!piece) [[unlikely]]
-            return false;
-        target->append(*piece); // also right when the piece is the target
-        break;
+    return append_to(*store, statement.offset, statement);
+}
+
+bool Interpreter::append_to(std::vector<std::string>& store, size_t index, const CompiledStatement& statement)
+{
+    // First what can fail, in the pieces' order: a variable the general path
+    // would report (it then runs the statement), and the numbers, whose errors
+    // leave the string as it was.
+    const std::string* texts[CompiledStatement::kMostPieces];
+    double numbers[CompiledStatement::kMostPieces];
+    for (int i = 0; i < statement.piece_count; ++i) {
+        const CompiledStatement::AppendPiece& piece = statement.pieces[i];
+        switch (piece.kind) {
+        case CompiledStatement::PieceLiteral:
+            break;
+        case CompiledStatement::PieceGlobal:
+        case CompiledStatement::PieceLocal:
+            texts[i] = string_variable(m_state, piece.kind == CompiledStatement::PieceLocal, piece.at);
+            if (!texts[i]) [[unlikely]]
+                return false;
+            break;
+        case CompiledStatement::PieceParameter: {
+            if (m_state.call_depth <= 0) [[unlikely]]
+                return false;
+            const size_t slot = static_cast<size_t>(m_state.call_depth - 1) * kArgumentSlots + piece.at;
+            texts[i] = slot < m_state.param_strings.size() ? &m_state.param_strings[slot] : nullptr;
+            break;
+        }
+        case CompiledStatement::PieceNumber:
+            numbers[i] = run_compiled(*this, piece.number);
+            m_state.last_number = numbers[i];
+            break;
+        }
     }
-    case CompiledStatement::PieceParameter: {
-        if (m_state.call_depth <= 0) [[unlikely]]
-            return false;
-        const size_t slot = static_cast<size_t>(m_state.call_depth - 1) * kArgumentSlots + statement.piece_at;
-        if (slot < m_state.param_strings.size())
-            target->append(m_state.param_strings[slot]);
-        break;
-    }
+    std::string& target = store[index];
+    for (int i = 0; i < statement.piece_count; ++i) {
+        const CompiledStatement::AppendPiece& piece = statement.pieces[i];
+        switch (piece.kind) {
+        case CompiledStatement::PieceLiteral:
+            target.append(reinterpret_cast<const char*>(m_state.code.data()) + piece.at, piece.length);
+            break;
+        case CompiledStatement::PieceNumber:
+            target += format_general(numbers[i], 9, m_state.decimal_separator);
+            break;
+        default:
+            if (texts[i])
+                target.append(*texts[i]); // also right when the only piece is the target
+            break;
+        }
     }
     // LastString holds the new value too; it is copied there only when
     // something can read it (see settle_last_string), so that appending stays
     // proportional to the piece.
-    m_last_string_source = target;
+    m_last_string_store = &store;
+    m_last_string_index = index;
     return true;
+}
+
+uint32_t Interpreter::append_element(const CompiledStatement& statement)
+{
+    // The element is found as the handler finds it (errors included); the
+    // subscripts of its read in the expression are the same and are skipped.
+    m_state.code.seek(statement.operand_at);
+    const size_t position = element_position(*this, KindString, static_cast<int>(statement.offset));
+    std::vector<std::string>& store = m_state.string_array_store;
+    if (position >= store.size() || !append_to(store, position, statement)) [[unlikely]] {
+        m_state.code.seek(statement.position);
+        return kNotRun; // the handler reports the read beyond the store
+    }
+    return statement.next;
+}
+
+bool Interpreter::append_parameter(const CompiledStatement& statement)
+{
+    if (m_state.call_depth <= 0) [[unlikely]]
+        return false; // the handler reports the assignment outside a call
+    const size_t slot = static_cast<size_t>(m_state.call_depth - 1) * kArgumentSlots + statement.offset;
+    m_state.ensure_argument_slot(slot);
+    return append_to(m_state.param_strings, slot, statement);
+}
+
+void Interpreter::settle_before_statement(uint8_t opcode)
+{
+    // The assignments to variables and elements settle it themselves, only
+    // when they store a string: a string built by appending in a loop is
+    // not copied by the other assignments of the loop.
+    if (opcode != 1 && opcode != 42 && opcode != 3)
+        settle_last_string();
 }
 
 void Interpreter::settle_last_string()
 {
-    const std::string* source = m_last_string_source;
-    m_last_string_source = nullptr;
-    m_state.last_string = *source;
+    const std::vector<std::string>& store = *m_last_string_store;
+    m_last_string_store = nullptr;
+    if (m_last_string_index < store.size())
+        m_state.last_string = store[m_last_string_index];
 }
 
 void Interpreter::watch_statement(size_t position)

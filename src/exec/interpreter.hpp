@@ -22,6 +22,8 @@ enum ValueKind : uint8_t { Number = 0, String = 1 };
 // The two operand stacks and the current kind of one expression evaluation.
 // The stacks hold eight entries, the most a compiled expression ever needs;
 // deeper programs stop with an error instead of overflowing.
+class ArgumentText;
+
 struct EvalStacks {
     static constexpr int kDepth = 8;
     double numbers[kDepth];
@@ -76,7 +78,19 @@ public:
     // Evaluates one expression from the current position into the two places
     // and returns its kind.
     uint8_t evaluate(double& number, std::string& text);
-    uint8_t evaluate_last() { return evaluate(m_state.last_number, m_state.last_string); }
+    // A number leaves LastString as it was: a pending one is settled here,
+    // since callers read LastString afterwards.
+    uint8_t evaluate_last()
+    {
+        const uint8_t kind = evaluate(m_state.last_number, m_state.last_string);
+        if (kind == Number)
+            settle_pending_last_string();
+        return kind;
+    }
+    // Evaluates into LastString and gives its text; when the expression is
+    // just a string variable, that variable is read in place and LastString
+    // is left pending on it (see settle_pending_last_string).
+    std::string_view evaluate_last_text();
     // Evaluates an expression and gives its value as a number (for operands
     // that are always numeric; a string leaves LastNumber as it was).
     double evaluate_number()
@@ -101,18 +115,36 @@ public:
     // Position of the opcode of the statement being executed (innermost run).
     size_t statement_position() const { return m_statement_position; }
 
-    // A compiled string append leaves LastString pending: the appended
-    // variable holds its value. This copies it into LastString; every reader
-    // of LastString outside the compiled statements runs after it (the tables'
-    // handlers, evaluations, the end of a run).
+    // A compiled string append (or a function that reads a lone string
+    // variable as its argument) leaves LastString pending: the variable,
+    // element or parameter holds its value. This copies it into LastString;
+    // every reader of LastString runs after it: the tables' handlers (the
+    // assignments settle before they store a string), evaluate_last with a
+    // numeric result, evaluator tokens other than the computing ones, and the
+    // end of a run. A string result evaluated into LastString replaces it.
     void settle_pending_last_string()
     {
-        if (m_last_string_source) [[unlikely]]
+        if (m_last_string_store) [[unlikely]]
             settle_last_string();
+    }
+
+    // Copies every string variable that a built-in function is reading in
+    // place (see ArgumentText) into the function's own string; runs before
+    // anything that could change a variable inside an expression.
+    void hold_argument_texts()
+    {
+        if (m_argument_texts) [[unlikely]]
+            hold_argument_texts_now();
     }
 
 private:
     void watch_statement(size_t position);
+    void hold_argument_texts_now();
+    // The string variable, local or parameter that is the whole expression at
+    // the current position, which is then passed; null otherwise.
+    const std::string* string_variable_alone();
+    bool string_variable_alone(std::vector<std::string>*& store, size_t& index);
+    void settle_before_statement(uint8_t opcode);
     // What the statement loop does after a run of compiled statements: go on
     // from the position reached, let the tables' handler run the statement
     // there, or end this run (the end of a body).
@@ -125,6 +157,9 @@ private:
     void call_body(const CompiledStatement&);
     uint32_t run_compiled_statement(const CompiledStatement&);
     bool append_string(const CompiledStatement&);
+    bool append_to(std::vector<std::string>& store, size_t index, const CompiledStatement&);
+    uint32_t append_element(const CompiledStatement&);
+    bool append_parameter(const CompiledStatement&);
     void settle_last_string();
     [[noreturn]] void stack_overflow();
     void find_stack_floor();
@@ -142,11 +177,16 @@ private:
     const char* m_stack_floor = nullptr;
     const std::array<StatementHandler, 256>& m_opcode_dispatch;
     const std::array<StatementHandler, 256>& m_group_dispatch;
-    const std::string* m_last_string_source = nullptr; // see settle_pending_last_string
+    // See settle_pending_last_string: the string that holds LastString, as its
+    // store and index (the store may grow meanwhile, which moves its strings).
+    const std::vector<std::string>* m_last_string_store = nullptr;
+    size_t m_last_string_index = 0;
+    ArgumentText* m_argument_texts = nullptr; // innermost first, see hold_argument_texts
     bool m_watched = false; // a trace or a statement budget is set
     uint64_t m_statements_run = 0;
 
     friend class EvalDepthGuard;
+    friend class ArgumentText;
 };
 
 }

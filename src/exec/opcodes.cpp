@@ -61,8 +61,10 @@ bool assign_global(Interpreter& interpreter)
     CodeStream& code = interpreter.code();
     const uint8_t kind = code.read_u8();
     const int16_t index = code.read_s16();
-    const uint8_t value_kind = interpreter.evaluate_last();
     RuntimeState& state = interpreter.state();
+    const uint8_t value_kind = interpreter.evaluate(state.last_number, state.last_string);
+    if (!is_numeric_kind(kind))
+        interpreter.settle_pending_last_string();
     store_scalar(state, kind, index, ScalarStores::globals(state), value_kind);
     return false;
 }
@@ -72,8 +74,10 @@ bool assign_local(Interpreter& interpreter)
     CodeStream& code = interpreter.code();
     const uint8_t kind = code.read_u8();
     const int16_t index = code.read_s16();
-    const uint8_t value_kind = interpreter.evaluate_last();
     RuntimeState& state = interpreter.state();
+    const uint8_t value_kind = interpreter.evaluate(state.last_number, state.last_string);
+    if (!is_numeric_kind(kind))
+        interpreter.settle_pending_last_string();
     store_scalar(state, kind, index, ScalarStores::locals(state.current_frame()), value_kind);
     return false;
 }

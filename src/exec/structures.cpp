@@ -40,8 +40,7 @@ const ArrayDescriptor& structure_array(RuntimeState& state, int number)
 
 void check_structure_array(RuntimeState& state, int number) { structure_array(state, number); }
 
-int32_t structure_element_index(RuntimeState& state, int number, const double* subscripts, int count,
-                                StructureIndexConversion conversion)
+double structure_element_sum(RuntimeState& state, int number, const double* subscripts, int count)
 {
     // The sum of element_index_sum, in the same order.
     const ArrayDescriptor& descriptor = structure_array(state, number);
@@ -50,6 +49,13 @@ int32_t structure_element_index(RuntimeState& state, int number, const double* s
         sum += (descriptor.offset[k] + subscripts[k]) * descriptor.span[k + 1];
     if (count > 0)
         sum += descriptor.offset[count - 1] + subscripts[count - 1];
+    return sum;
+}
+
+int32_t structure_element_index(RuntimeState& state, int number, const double* subscripts, int count,
+                                StructureIndexConversion conversion)
+{
+    const double sum = structure_element_sum(state, number, subscripts, count);
     const int32_t index = conversion == StructureIndexConversion::Trunc ? trunc32(sum) : round32(sum);
     structure_at(state, index);
     return index;

@@ -41,9 +41,12 @@ namespace basalt {
 // The structure number of an element of structure array `number` from its
 // subscripts, already evaluated (compiled code): the subscripts enter
 // unconverted and the sum is truncated (statements) or rounded (operands).
+// The structure must exist.
 enum class StructureIndexConversion : uint8_t { Trunc, Round };
 int32_t structure_element_index(RuntimeState&, int number, const double* subscripts, int count,
                                 StructureIndexConversion);
+// The unconverted sum alone (a reference to the element is not checked).
+double structure_element_sum(RuntimeState&, int number, const double* subscripts, int count);
 // Checks that structure array `number` was declared (before its subscripts
 // are evaluated).
 void check_structure_array(RuntimeState&, int number);

@@ -198,21 +198,24 @@ TEST(BridgeProgram, ModalShowEndsWithTheResultAHandlerSets)
     let log = log + "again;"
     end
 )";
-    // Clicks the form whenever it is up; after many tries it closes it, so a
-    // click that goes nowhere fails the test instead of hanging it.
+    RuntimeState state;
+    Interpreter interpreter(state);
+    // Clicks the form while it is up and has no modal result yet (one click
+    // per show, however late the loop looks); after many tries it closes it,
+    // so a click that goes nowhere fails the test instead of hanging it.
     int ticks = 0;
     QTimer clicker;
     QObject::connect(&clicker, &QTimer::timeout, [&] {
-        if (QWidget* window = visible_window("modal")) {
-            if (++ticks > 100)
-                window->close();
-            else
-                QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(10, 10));
-        }
+        QWidget* window = visible_window("modal");
+        ui::UiState* ui = state.subsystem_if_started<ui::UiState>();
+        if (!window || !ui || !ui->backend() || ui->backend()->get({ui::kForm, 1}, ui::Property::ModalResult) != 0)
+            return;
+        if (++ticks > 100)
+            window->close();
+        else
+            QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(10, 10));
     });
     clicker.start(20);
-    RuntimeState state;
-    Interpreter interpreter(state);
     run_main(state, interpreter, program);
     clicker.stop();
     // The first show ran inside an expression: the log the handler wrote is

@@ -20,6 +20,8 @@ struct Outcome {
     ByteStore doubles;
     ByteStore longs;
     std::vector<std::string> strings;
+    std::vector<std::string> string_elements;
+    std::vector<std::string> parameter_strings;
     std::vector<ByteStore> structures;
     std::string last_string;
     double last_number = 0;
@@ -35,9 +37,10 @@ public:
 
     // A function F(x AS DOUBLE, n AS LONG) = x * 2 + n at position 1 (its
     // chunk's length field); a subroutine H(a() AS DOUBLE, n AS LONG) that
-    // adds n to a(1) at position 23; a subroutine G(a() AS DOUBLE, n AS LONG)
-    // of random statements on its arguments (calls of H among them) at
-    // position 50; then the main statements, from main_start().
+    // adds n to a(1) at position 23; a subroutine G(a() AS DOUBLE, n AS LONG,
+    // and sometimes a structure and a string t) of random statements on its
+    // arguments (calls of H among them) at position 50; then the main
+    // statements, from main_start().
     static constexpr size_t kSubroutineH = 23;
     static constexpr size_t kSubroutineG = 50;
 
@@ -96,11 +99,15 @@ private:
 
     // structure declare s.0 (long, double, byte), s.1 with a random layout,
     // structure declare array 0 (3) (long, double); s.2 is never declared.
+    // The elements' first fields hold 10, 20, 30, 40, so that reading the
+    // wrong element shows.
     void declare_structures(Bytes& code)
     {
         code.insert(code.end(), {37, 0, 0, 1, 0, 0, KindLong, KindDouble, KindByte, 11});
         declare_random_structure(code);
         code.insert(code.end(), {37, 0, 0, 3, 2, 1, 3, 11, 0, 11, 0, 0, KindLong, KindDouble, 11});
+        for (uint8_t k = 0; k < 4; ++k)
+            code.insert(code.end(), {38, 63, 0, 0, 1, 2, 1, k, 11, KindLong, 0, 0, 2, 1, static_cast<uint8_t>(10 * k + 10), 11});
     }
 
     // structure declare s.1 (1 to 3 numeric fields, or a fixed string first):
@@ -137,12 +144,51 @@ private:
             expression(code, depth + 1);
     }
 
+    // The pieces of an append, each followed by Add, and the end: a string
+    // literal, a global string variable, NumToStr of a numeric expression, a
+    // string parameter (in G), or a number (not an append); one piece or two.
+    void append_piece(Bytes& code)
+    {
+        const int count = pick(0, 2) == 0 ? 2 : 1;
+        for (int i = 0; i < count; ++i) {
+            switch (pick(0, m_in_subroutine ? 5 : 4)) {
+            case 0: code.insert(code.end(), {2, 0, 2, 0, 'a', 'b'}); break;
+            case 1: code.insert(code.end(), {2, 0, 0, 0}); break;
+            case 2: code.insert(code.end(), {1, 0, static_cast<uint8_t>(pick(0, 4)), 0}); break;
+            case 3: code.insert(code.end(), {2, 1, 7}); break;
+            case 4:
+                code.insert(code.end(), {6, 1});
+                expression(code, 2);
+                break;
+            default: code.insert(code.end(), {12, 0, static_cast<uint8_t>(pick(0, 1) == 0 ? 1 : 3)}); break;
+            }
+            code.push_back(54);
+        }
+        code.push_back(11);
+    }
+
+    // A string expression: a literal or a global string variable.
+    void string_expression(Bytes& code)
+    {
+        if (pick(0, 1) == 0)
+            code.insert(code.end(), {2, 0, 1, 0, 'q', 11});
+        else
+            code.insert(code.end(), {1, 0, static_cast<uint8_t>(pick(0, 3)), 0, 11});
+    }
+
     // Statements of G: assignments to its by-value and by-reference
-    // arguments (its structure's fields among them), conditional jumps, and
-    // calls of H with G's array passed on.
+    // arguments (its structure's fields among them), appends to its string
+    // arguments, conditional jumps, and calls of H with G's array passed on.
     void subroutine_statement(Bytes& code)
     {
-        switch (pick(0, 4)) {
+        switch (pick(0, 5)) {
+        case 5: { // letarg p.string.N = p.string.M + PIECE, mostly with M = N
+            const uint8_t target = pick(0, 1) == 0 ? 1 : 3;
+            code.insert(code.end(), {12, 0, target, 12, 0});
+            code.push_back(pick(0, 3) == 0 ? static_cast<uint8_t>(pick(0, 1) == 0 ? 1 : 3) : target);
+            append_piece(code);
+            break;
+        }
         case 4: // letarg p.29.2.KIND.FIELD = expr
             code.insert(code.end(), {12, 29, 2, 37, 63});
             field(code, false);
@@ -213,10 +259,37 @@ private:
 
     void statement(Bytes& code)
     {
-        switch (pick(0, 9)) {
-        case 9:
+        switch (pick(0, 11)) {
+        case 11:
             loop(code);
             break;
+        case 10: { // general assignments that read string variables around the appends
+            const uint8_t n = static_cast<uint8_t>(pick(0, 3));
+            const uint8_t m = static_cast<uint8_t>(pick(0, 4));
+            const uint8_t k = static_cast<uint8_t>(pick(0, 3));
+            switch (pick(0, 5)) {
+            case 0: code.insert(code.end(), {1, 5, n, 0, 6, 14, 1, 0, m, 0, 11, 11}); break; // Length
+            case 1: code.insert(code.end(), {1, 0, n, 0, 6, 17, 1, 0, m, 0, 11, 11}); break; // TrimLeft
+            case 2: code.insert(code.end(), {1, 0, n, 0, 6, 14, 1, 0, m, 0, 11, 11}); break; // a number to a string
+            case 3: code.insert(code.end(), {1, 0, n, 0, 2, 0, 1, 0, 'q', 1, 0, m, 0, 54, 11}); break;
+            case 4: code.insert(code.end(), {1, 7, n, 0, 6, 98, 1, 0, m, 0, 11, 1, 0, k, 0, 11, 11}); break; // CountOf
+            default: code.insert(code.end(), {3, 0, 0, 0, 1, 2, 1, k, 11, 6, 6, 1, 0, m, 0, 11, 11}); break; // CodeOf
+            }
+            break;
+        }
+        case 9: { // letelement a.string.0(expr) = a.string.0(expr') + PIECE, mostly with expr' = expr
+            Bytes subscript;
+            expression(subscript, 1);
+            code.insert(code.end(), {3, 0, 0, 0, 1});
+            code.insert(code.end(), subscript.begin(), subscript.end());
+            code.insert(code.end(), {3, 0, 0, 0, 1});
+            if (pick(0, 3) == 0)
+                expression(code, 1);
+            else
+                code.insert(code.end(), subscript.begin(), subscript.end());
+            append_piece(code);
+            break;
+        }
         case 6: // structure s.I.KIND.FIELD = expr
             code.insert(code.end(), {37, 63});
             u16(code, pick(0, 9) == 0 ? 2 : pick(0, 1));
@@ -247,15 +320,20 @@ private:
                 code.insert(code.end(), {20, 0, 0});
                 value_argument(code);
             } else {
-                call_head(code, kSubroutineG, 3);
+                call_head(code, kSubroutineG, 4);
                 code.insert(code.end(), {20, 0, 0});
                 value_argument(code);
-                if (pick(0, 2) == 0) {
+                if (pick(0, 1) == 0) {
                     code.insert(code.end(), {29, 0, 0, 38, 1});
-                    expression(code, 1);
+                    if (pick(0, 1) == 0)
+                        code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 3)), 11});
+                    else
+                        expression(code, 1);
                 } else {
                     code.insert(code.end(), {29, static_cast<uint8_t>(pick(0, 3) == 0 ? 2 : pick(0, 1)), 0, 37});
                 }
+                code.push_back(0);
+                string_expression(code);
             }
             break;
         case 3: { // let g.string.N = g.string.M + PIECE, mostly with M = N
@@ -266,13 +344,7 @@ private:
             code.push_back(1);
             code.push_back(0);
             u16(code, pick(0, 3) == 0 ? pick(0, 4) : target);
-            switch (pick(0, 3)) {
-            case 0: code.insert(code.end(), {2, 0, 2, 0, 'a', 'b'}); break;
-            case 1: code.insert(code.end(), {2, 0, 0, 0}); break;
-            case 2: code.insert(code.end(), {1, 0, static_cast<uint8_t>(pick(0, 4)), 0}); break;
-            default: code.insert(code.end(), {2, 1, 7}); break; // a number: not an append
-            }
-            code.insert(code.end(), {54, 11});
+            append_piece(code);
             break;
         }
         case 0: // let g.KIND.N = expr
@@ -415,6 +487,8 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
     state.array_descriptors[5][1] = ArrayDescriptor{8, {1, 0, 0, 0, 0}, {12, 4, 1, 1, 1}};
     state.array_data[5].resize(14 * 4);
     state.string_vars = {"", "x", "yz", ""};
+    state.array_descriptors[0][0].span = {4, 1, 1, 1, 1};
+    state.string_array_store = {"", "e", "fg", ""};
     InterpreterOptions options;
     options.compile = compile;
     Interpreter interpreter(state, options);
@@ -433,6 +507,8 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
     outcome.doubles = state.array_data[7];
     outcome.longs = state.array_data[5];
     outcome.strings = state.string_vars;
+    outcome.string_elements = state.string_array_store;
+    outcome.parameter_strings = state.param_strings;
     for (const auto& structure : state.struct_store)
         outcome.structures.push_back(structure->bytes);
     outcome.last_string = state.last_string;

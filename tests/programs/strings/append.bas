@@ -1,12 +1,13 @@
 # Appending to a string variable in place: globals, locals, parameters as the
-# piece, a variable appended to itself, and a long string built piece by piece
-# (linear time: 400,000 appends).
+# piece, a variable appended to itself, several pieces and numbers at once, and
+# a long string built piece by piece (linear time: 400,000 appends).
 .global s string 0
 .global t string 1
 .global i long 0
 # expect: abab
 # expect: ababxy
 # expect: ababxyababxy
+# expect: a12-3.5
 # expect: local:p1p1!
 # expect: 800000
 # expect: 200000
@@ -40,6 +41,10 @@ grown:
     print s
     let s = s + s
     print s
+    let t = ""
+    let t = t + "a" + NumToStr(12) + t
+    let t = t + "-" + NumToStr(7 / 2)
+    print t
     print UserFunctionCall(0 Local (string "p1"))
     let s = ""
     for i = 1 to 400000 step 1, done
