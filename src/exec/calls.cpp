@@ -137,12 +137,11 @@ bool acts_on_result(uint8_t result_type) { return result_type == 0 || (result_ty
 double call_numeric_function(Interpreter& interpreter, uint32_t entry, size_t resume)
 {
     RuntimeState& state = interpreter.state();
-    interpreter.code().seek(resume);
     std::string saved_string;
     if (!state.saved_string.empty())
         saved_string = state.saved_string;
     const double saved_number = state.saved_number;
-    run_body(interpreter, entry, LevelEntry::Grow);
+    interpreter.call_compiled_body(entry + 4, static_cast<uint32_t>(resume));
     const double result = state.saved_number;
     if (!saved_string.empty() || !state.saved_string.empty())
         state.saved_string.swap(saved_string);
