@@ -4,6 +4,7 @@
 #include "eval/token_handlers.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
+#include "exec/structures.hpp"
 #include "values/value_store.hpp"
 
 #include <algorithm>
@@ -281,6 +282,28 @@ bool CompiledExpressions::compile_parameter_element(const CodeStream& code, size
     return true;
 }
 
+bool CompiledExpressions::compile_structure_element(const CodeStream& code, size_t position, int number, bool rounded,
+                                                    int base, std::vector<CompiledOperation>& operations, size_t& end)
+{
+    if (number < 0 || number >= kStructureArrays || position >= code.size())
+        return false;
+    const int count = code.data()[position];
+    if (count > kMaxDimensions || base + std::max(count, 1) > kStackDepth)
+        return false;
+    operations.push_back({Op::StructureArray, 0, 0, static_cast<uint32_t>(number), 0});
+    size_t pos = position + 1;
+    for (int k = 0; k < count; ++k) {
+        if (!compile_into(code, pos, base + k, operations, pos))
+            return false;
+        operations.push_back({Op::Subscript, 0, 0, 0, 0});
+    }
+    const auto conversion = rounded ? StructureIndexConversion::Round : StructureIndexConversion::Trunc;
+    operations.push_back(
+        {Op::StructureElement, static_cast<uint8_t>(conversion), static_cast<uint8_t>(count), static_cast<uint32_t>(number), 0});
+    end = pos;
+    return true;
+}
+
 bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, int base,
                                        std::vector<CompiledOperation>& operations, size_t& end)
 {
@@ -324,6 +347,41 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
             operations.push_back({Op::ElementLoad, kind, 0, 0, 0});
             ++depth;
             push_whole(kind <= KindLong);
+        } else if (token == 37) {
+            // A numeric field of a structure: s.INDEX, form 1, kind, field.
+            if (!need(6))
+                return false;
+            int16_t index;
+            int16_t field;
+            std::memcpy(&index, bytes + pos, 2);
+            const uint8_t form = bytes[pos + 2];
+            const uint8_t kind = bytes[pos + 3];
+            std::memcpy(&field, bytes + pos + 4, 2);
+            pos += 6;
+            if (form != 1 || !is_numeric_kind(kind) || index < 0 || field < 0)
+                return false;
+            operations.push_back({Op::StructureField, kind, 0,
+                                  field_operand(static_cast<uint32_t>(index), static_cast<uint32_t>(field)), 0});
+            ++depth;
+            push_whole(kind <= KindLong);
+        } else if (token == 38) {
+            // A numeric field of an element of a structure array.
+            if (!need(2))
+                return false;
+            int16_t number;
+            std::memcpy(&number, bytes + pos, 2);
+            pos += 2;
+            if (!compile_structure_element(code, pos, number, true, base + depth, operations, pos) || !need(3))
+                return false;
+            const uint8_t kind = bytes[pos];
+            int16_t field;
+            std::memcpy(&field, bytes + pos + 1, 2);
+            pos += 3;
+            if (!is_numeric_kind(kind) || field < 0)
+                return false;
+            operations.push_back({Op::IndexedField, kind, 0, static_cast<uint32_t>(field), 0});
+            ++depth;
+            push_whole(kind <= KindLong);
         } else if (token == 13) {
             // A function with a numeric result and arguments by value.
             if (!need(6))
@@ -365,6 +423,24 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
                 if (!compile_parameter_element(code, pos, kind, number, base + depth, operations, pos))
                     return false;
                 operations.push_back({Op::ElementLoad, kind, 0, 0, 0});
+                ++depth;
+                push_whole(kind <= KindLong);
+                if (depth > EvalStacks::kDepth || base + depth > kStackDepth || pos >= size)
+                    return false;
+                continue;
+            }
+            if (type == 29) {
+                // A numeric field of the structure passed by reference.
+                if (!need(4))
+                    return false;
+                const uint8_t form = bytes[pos];
+                const uint8_t kind = bytes[pos + 1];
+                int16_t field;
+                std::memcpy(&field, bytes + pos + 2, 2);
+                pos += 4;
+                if (form != 37 || !is_numeric_kind(kind) || field < 0)
+                    return false;
+                operations.push_back({Op::ParameterStructureField, kind, 0, field_operand(number, static_cast<uint32_t>(field)), 0});
                 ++depth;
                 push_whole(kind <= KindLong);
                 if (depth > EvalStacks::kDepth || base + depth > kStackDepth || pos >= size)
@@ -601,6 +677,52 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
         store_element_at(state, op->kind, static_cast<size_t>(top[-2]), top[-1]);
         top[-2] = top[-1];
         --top;
+        DISPATCH();
+    op_StructureField:
+        *top++ = load_field(structure_at(state, op->offset & 0xFFFF), op->kind, static_cast<int>(op->offset >> 16));
+        DISPATCH();
+    op_ParameterStructureField: {
+        const uint32_t number = op->offset & 0xFFFF;
+        if (state.call_depth <= 0) [[unlikely]]
+            raise_parameter_outside(number);
+        const TStructs& structure = structure_at(state, parameter_reference(state, number).index);
+        *top++ = load_field(structure, op->kind, static_cast<int>(op->offset >> 16));
+        DISPATCH();
+    }
+    op_StructureArray: check_structure_array(state, static_cast<int>(op->offset)); DISPATCH();
+    op_Subscript: state.last_number = top[-1]; DISPATCH();
+    op_StructureElement: {
+        double* first = top - op->count;
+        *first = structure_element_index(state, static_cast<int>(op->offset), first, op->count,
+                                         static_cast<StructureIndexConversion>(op->kind));
+        top = first + 1;
+        DISPATCH();
+    }
+    op_IndexedField:
+        top[-1] = load_field(structure_at(state, static_cast<int64_t>(top[-1])), op->kind, static_cast<int>(op->offset));
+        DISPATCH();
+    op_ParameterFieldPlace: {
+        // Only in an argument assignment, which runs inside a call: the
+        // statement leaves the error outside one to the tables' handler.
+        const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + (op->offset & 0xFFFF);
+        state.ensure_argument_slot(slot);
+        const uint16_t index = state.param_kinds[slot].index;
+        top[0] = index;
+        top[1] = static_cast<double>(field_position(structure_at(state, index), static_cast<int>(op->offset >> 16)));
+        top += 2;
+        DISPATCH();
+    }
+    op_IndexedFieldPlace:
+        top[0] = static_cast<double>(
+            field_position(structure_at(state, static_cast<int64_t>(top[-1])), static_cast<int>(op->offset)));
+        ++top;
+        DISPATCH();
+    op_FieldStore:
+        // The value is in LastNumber before the store, which may fail.
+        state.last_number = top[-1];
+        store_at(structure_at(state, static_cast<int64_t>(top[-3])).bytes, op->kind, static_cast<size_t>(top[-2]), top[-1]);
+        top[-3] = top[-1];
+        top -= 2;
         DISPATCH();
     op_End:
         return numbers[0];

@@ -64,6 +64,17 @@ struct RuntimeState;
     X(StoreReference) /* kind = argument code, count = slot, offset = index: a reference for the next call level */          \
     X(PassReference) /* kind = argument code, count = slot, offset = parameter number: passes that parameter's reference on */ \
     X(CallFunction) /* kind = result type, offset = entry, value = resume position: pushes the result */                      \
+    /* Numeric fields of structures. `offset` packs a structure or parameter */                                            \
+    /* number (low 16 bits) with a field number (high 16 bits). */                                                            \
+    X(StructureField) /* kind, offset = structure | field: pushes the field's value */                                        \
+    X(ParameterStructureField) /* kind, offset = parameter | field: the same for a structure passed by reference */           \
+    X(StructureArray) /* offset = structure array number: checked before the subscripts are evaluated */                      \
+    X(Subscript) /* LastNumber receives the subscript just evaluated (they enter the element's sum unconverted) */            \
+    X(StructureElement) /* kind = conversion, offset = array number, count: replaces the subscripts by the structure number */ \
+    X(IndexedField) /* kind, offset = field: replaces the structure number by the field's value */                            \
+    X(ParameterFieldPlace) /* offset = parameter | field: pushes the structure number and the field's byte position */        \
+    X(IndexedFieldPlace) /* offset = field: pushes the field's byte position above the structure number */                    \
+    X(FieldStore) /* kind: stores the top value at the structure and position below it, leaves the value */                   \
     X(End) /* ends every list */
 
 struct CompiledOperation {
@@ -116,6 +127,13 @@ public:
     // `parameter` of the running call.
     static bool compile_parameter_element(const CodeStream& code, size_t position, uint8_t kind, uint8_t parameter,
                                           int base, std::vector<CompiledOperation>& operations, size_t& end);
+    // Compiles an element of structure array `number` (the count, then exactly
+    // that many subscripts) into the number of its structure, the sum of the
+    // subscripts truncated (statements) or rounded (operands).
+    static bool compile_structure_element(const CodeStream& code, size_t position, int number, bool rounded, int base,
+                                          std::vector<CompiledOperation>& operations, size_t& end);
+    // Packs a structure or parameter number and a field number into `offset`.
+    static uint32_t field_operand(uint32_t number, uint32_t field) { return number | field << 16; }
     // Starts afresh when the code is not the one compiled so far.
     void attach(const CodeStream& code);
 

@@ -74,6 +74,78 @@ bool CompiledStatements::compile_append(const CodeStream& code, size_t position,
     return true;
 }
 
+bool CompiledStatements::compile_field_assignment(const CodeStream& code, size_t position,
+                                                  CompiledExpressions& expressions, CompiledStatement& out)
+{
+    // The field's place is found before the value is evaluated, as the
+    // handlers do. Elements and arguments: the operations find the place
+    // (structure number and byte position) and the last one stores.
+    using Op = CompiledOperation;
+    constexpr uint8_t kFieldAssignment = 63;
+    const uint8_t* bytes = code.data();
+    const size_t size = code.size();
+    const uint8_t opcode = bytes[position];
+    std::vector<Op> operations;
+    size_t pos = 0;
+    auto field_at = [&](size_t at, uint8_t& kind, uint16_t& field) {
+        if (at + 3 > size)
+            return false;
+        kind = bytes[at];
+        std::memcpy(&field, bytes + at + 1, 2);
+        return is_numeric_kind(kind);
+    };
+    uint8_t kind = 0;
+    uint16_t field = 0;
+    if (opcode == 37) {
+        // structure s.INDEX.KIND.FIELD = numeric expression: the place is
+        // found before the value is evaluated, and the value stored there.
+        if (position + 7 > size || bytes[position + 1] != kFieldAssignment)
+            return false;
+        int16_t index;
+        std::memcpy(&index, bytes + position + 2, 2);
+        if (index < 0 || !field_at(position + 4, kind, field))
+            return false;
+        const CompiledExpression* expression = expressions.find(code, position + 7);
+        if (!expression)
+            return false;
+        out.code = CompiledStatement::AssignStructureField;
+        out.kind = kind;
+        out.offset = static_cast<uint32_t>(index);
+        out.target = field;
+        out.expression = *expression;
+        out.next = expression->end;
+        return true;
+    }
+    if (opcode == 38) {
+        // structureelement sa.NUMBER.KIND.FIELD(SUBSCRIPTS) = numeric expression
+        if (position + 4 > size || bytes[position + 1] != kFieldAssignment)
+            return false;
+        int16_t number;
+        std::memcpy(&number, bytes + position + 2, 2);
+        if (!CompiledExpressions::compile_structure_element(code, position + 4, number, false, 0, operations, pos) ||
+            !field_at(pos, kind, field))
+            return false;
+        operations.push_back({Op::IndexedFieldPlace, 0, 0, field, 0});
+        pos += 3;
+        out.code = CompiledStatement::AssignField;
+    } else {
+        // letarg p.29.SLOT.KIND.FIELD = numeric expression
+        if (position + 8 > size || bytes[position + 3] != 37 || bytes[position + 4] != kFieldAssignment ||
+            !field_at(position + 5, kind, field))
+            return false;
+        const uint8_t slot = bytes[position + 2];
+        operations.push_back({Op::ParameterFieldPlace, 0, 0, CompiledExpressions::field_operand(slot, field), 0});
+        pos = position + 8;
+        out.code = CompiledStatement::AssignParameterField;
+    }
+    if (!CompiledExpressions::compile_into(code, pos, 2, operations, pos))
+        return false;
+    operations.push_back({Op::FieldStore, kind, 0, 0, 0});
+    out.expression = expressions.add(operations, pos);
+    out.next = static_cast<uint32_t>(pos);
+    return true;
+}
+
 bool CompiledStatements::compile_call(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                                       CompiledStatement& out)
 {
@@ -188,6 +260,8 @@ bool CompiledStatements::compile(const CodeStream& code, size_t position, Compil
         out.next = static_cast<uint32_t>(end);
         return true;
     }
+    if (opcode == 37 || opcode == 38 || (opcode == 12 && bytes[position + 1] == 29))
+        return compile_field_assignment(code, position, expressions, out);
     if (opcode == 12 && position + 3 <= size) {
         // letarg p.KIND.SLOT = numeric expression, or an element of a numeric
         // array passed by reference: letarg p.CODE.SLOT(SUBSCRIPTS) = ...

@@ -19,6 +19,9 @@ struct CompiledStatement {
         AssignGlobal, AssignLocal, AssignElement, JumpIfZero, Next, SetResult, AppendString,
         AssignParameter,        // kind = argument code 1 … 7, offset = slot
         AssignParameterElement, // offset = slot: the element operations store the value
+        AssignStructureField,   // kind, offset = structure, target = field
+        AssignField,            // a numeric field of a structure array element: stored by the operations
+        AssignParameterField,   // a numeric field of the structure passed by reference: the same
         CallSubroutine,         // expression = the argument writes, target = the body's first statement
         EndBody,
     };
@@ -56,6 +59,8 @@ private:
     const CompiledStatement* find_slow(const CodeStream& code, size_t position, CompiledExpressions& expressions);
     bool compile(const CodeStream& code, size_t position, CompiledExpressions& expressions, CompiledStatement& out);
     static bool compile_append(const CodeStream& code, size_t position, CompiledStatement& out);
+    static bool compile_field_assignment(const CodeStream& code, size_t position, CompiledExpressions& expressions,
+                                         CompiledStatement& out);
     static bool compile_call(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                              CompiledStatement& out);
 

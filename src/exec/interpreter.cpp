@@ -3,6 +3,7 @@
 #include "exec/calls.hpp"
 #include "exec/statement_handlers.hpp"
 #include "exec/statement_table.hpp"
+#include "exec/structures.hpp"
 #include "values/value_store.hpp"
 
 #include <algorithm>
@@ -214,8 +215,19 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
         return step_loop(m_state) ? statement.target : statement.next;
     case CompiledStatement::AppendString:
         return append_string(statement) ? statement.next : kNotRun;
+    case CompiledStatement::AssignStructureField: {
+        // The structure stays where it is while the value is evaluated (the
+        // store only grows); a call in the value may still resize its bytes.
+        TStructs& structure = structure_at(m_state, statement.offset);
+        const size_t position = field_position(structure, static_cast<int>(statement.target));
+        const double value = run_compiled(*this, statement.expression.operations);
+        m_state.last_number = value;
+        store_at(structure.bytes, statement.kind, position, value);
+        return statement.next;
+    }
     case CompiledStatement::AssignParameter:
     case CompiledStatement::AssignParameterElement:
+    case CompiledStatement::AssignParameterField:
         // Outside a call the handler reports the assignment.
         if (m_state.call_depth <= 0) [[unlikely]]
             return kNotRun;
@@ -252,7 +264,7 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
     case CompiledStatement::AssignParameter:
         store_parameter(m_state, statement.kind, statement.offset, value);
         break;
-    default: // AssignElement, AssignParameterElement: stored by the last operation
+    default: // AssignElement, AssignParameterElement, AssignField, AssignParameterField: stored by the last operation
         break;
     }
     return statement.next;

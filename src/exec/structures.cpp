@@ -9,6 +9,52 @@
 
 namespace basalt {
 
+void raise_missing_structure(const RuntimeState& state, int64_t index)
+{
+    throw RuntimeError("structure " + std::to_string(index) + " does not exist (" +
+                       std::to_string(state.struct_store.size()) + " structures are declared)");
+}
+
+void raise_missing_field(const TStructs& structure, int field)
+{
+    throw RuntimeError("field " + std::to_string(field) + " does not exist (the structure has " +
+                       std::to_string(structure.field_sizes.size()) + " fields)");
+}
+
+void raise_field_beyond_end(int field)
+{
+    throw RuntimeError("field " + std::to_string(field) + " lies beyond the end of its structure");
+}
+
+namespace {
+
+const ArrayDescriptor& structure_array(RuntimeState& state, int number)
+{
+    if (number < 0 || number >= kStructureArrays || !state.struct_array_descriptors[static_cast<size_t>(number)])
+        [[unlikely]]
+        throw RuntimeError("structure array " + std::to_string(number) + " was never declared");
+    return *state.struct_array_descriptors[static_cast<size_t>(number)];
+}
+
+}
+
+void check_structure_array(RuntimeState& state, int number) { structure_array(state, number); }
+
+int32_t structure_element_index(RuntimeState& state, int number, const double* subscripts, int count,
+                                StructureIndexConversion conversion)
+{
+    // The sum of element_index_sum, in the same order.
+    const ArrayDescriptor& descriptor = structure_array(state, number);
+    double sum = descriptor.base;
+    for (int k = 0; k < count - 1; ++k)
+        sum += (descriptor.offset[k] + subscripts[k]) * descriptor.span[k + 1];
+    if (count > 0)
+        sum += descriptor.offset[count - 1] + subscripts[count - 1];
+    const int32_t index = conversion == StructureIndexConversion::Trunc ? trunc32(sum) : round32(sum);
+    structure_at(state, index);
+    return index;
+}
+
 namespace {
 
 constexpr uint8_t kListEnd = 11;
@@ -20,45 +66,18 @@ constexpr uint8_t kFormStructure = 37;
 
 bool is_array_field(uint8_t kind) { return kind >= kFirstArrayField && kind <= kLastArrayField; }
 
-TStructs& structure_at(RuntimeState& state, int64_t index)
-{
-    if (index < 0 || index >= static_cast<int64_t>(state.struct_store.size())) [[unlikely]]
-        throw RuntimeError("structure " + std::to_string(index) + " does not exist (" +
-                           std::to_string(state.struct_store.size()) + " structures are declared)");
-    return *state.struct_store[static_cast<size_t>(index)];
-}
-
-const ArrayDescriptor& structure_array(RuntimeState& state, int number)
-{
-    if (number < 0 || number >= kStructureArrays || !state.struct_array_descriptors[static_cast<size_t>(number)])
-        [[unlikely]]
-        throw RuntimeError("structure array " + std::to_string(number) + " was never declared");
-    return *state.struct_array_descriptors[static_cast<size_t>(number)];
-}
-
 // The element of a structure array: the subscripts enter unconverted and only
 // the final sum is converted (truncated by statements, rounded by operands).
 // Exactly as many subscripts are read as the count says: unlike the elements
 // of plain arrays, a count of 0 reads none and names the first structure of
 // the run.
-enum class Conversion { Trunc, Round };
+using Conversion = StructureIndexConversion;
 
 TStructs& structure_element(Interpreter& interpreter, int number, Conversion conversion)
 {
     RuntimeState& state = interpreter.state();
     const double sum = element_index_sum(interpreter, structure_array(state, number));
     return structure_at(state, conversion == Conversion::Trunc ? trunc32(sum) : round32(sum));
-}
-
-size_t field_position(const TStructs& structure, int field)
-{
-    if (field < 0 || static_cast<size_t>(field) >= structure.field_sizes.size()) [[unlikely]]
-        throw RuntimeError("field " + std::to_string(field) + " does not exist (the structure has " +
-                           std::to_string(structure.field_sizes.size()) + " fields)");
-    size_t position = 0;
-    for (int f = 0; f < field; ++f)
-        position += structure.field_sizes[static_cast<size_t>(f)];
-    return position;
 }
 
 void write_bytes(TStructs& structure, const void* data, size_t size)
@@ -79,9 +98,11 @@ void declare_fields(Interpreter& interpreter, TStructs& structure, const double*
 {
     CodeStream& code = interpreter.code();
     structure.field_sizes.clear();
+    structure.field_offsets.clear();
     structure.field_kinds.clear();
     structure.array_numbers.clear();
     int32_t total = 0;
+    size_t offset = 0;
     for (uint8_t kind = code.read_u8(); kind != kListEnd; kind = code.read_u8()) {
         uint32_t size = 4;
         uint16_t array_number = 0;
@@ -106,6 +127,8 @@ void declare_fields(Interpreter& interpreter, TStructs& structure, const double*
         }
         const bool has_bytes = is_numeric_kind(kind) || kind == KindFixedString || (is_array_field(kind) && elements);
         structure.field_sizes.push_back(size);
+        structure.field_offsets.push_back(offset);
+        offset += size;
         structure.field_kinds.push_back(kind);
         structure.array_numbers.push_back(array_number);
         if (has_bytes)
@@ -225,15 +248,12 @@ void copy_into(TStructs& destination, const TStructs& source, bool with_copy_str
 void push_field(Interpreter& interpreter, EvalStacks& stacks, TStructs& structure, uint8_t kind, int field)
 {
     if (is_numeric_kind(kind)) {
-        const size_t position = field_position(structure, field);
-        if (position + kKindWidth[kind] > structure.bytes.size()) [[unlikely]]
-            throw RuntimeError("field " + std::to_string(field) + " lies beyond the end of its structure");
-        stacks.push_number(load_at(structure.bytes, kind, position));
+        stacks.push_number(load_field(structure, kind, field));
     } else if (kind == KindFixedString) {
         const size_t position = field_position(structure, field);
         const size_t length = structure.field_sizes[static_cast<size_t>(field)];
         if (position + length > structure.bytes.size()) [[unlikely]]
-            throw RuntimeError("field " + std::to_string(field) + " lies beyond the end of its structure");
+            raise_field_beyond_end(field);
         stacks.push_string(std::string_view(reinterpret_cast<const char*>(structure.bytes.data()) + position, length));
     } else if (is_array_field(kind)) {
         field_position(structure, field);

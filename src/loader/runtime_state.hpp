@@ -65,6 +65,7 @@ struct TStructs {
     size_t position = 0; // where the next declared field is written
     int32_t total_size = 0;
     std::vector<uint32_t> field_sizes;
+    std::vector<size_t> field_offsets; // where each field starts: the sum of the sizes before it
     std::vector<uint8_t> field_kinds; // the declared kind of each field
     std::vector<uint16_t> array_numbers;
     ByteStore copy_stream;

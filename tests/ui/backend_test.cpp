@@ -89,6 +89,43 @@ TEST(Bitmap, FilesRoundTripByteForByte)
     }
 }
 
+// Drawing on a bitmap of 1, 4 or 8 bits stores the nearest colour of its
+// palette, as it is written; a deeper one keeps the colour.
+TEST(Bitmap, PaletteBitmapsStoreTheNearestPaletteColour)
+{
+    struct Row {
+        int format;
+        uint32_t drawn, stored;
+    };
+    const Row rows[] = {
+        {1, kRed, 0},                 // nearer black than white
+        {1, 0xC0C0C0, kWhite},
+        {2, 0x0000F0, kRed},          // bright red of the 16 colours
+        {2, 0x7F7F7F, 0x808080},
+        {3, 0x0A0A0A, 0x080808},      // the first gray after the colour cube
+        {3, 0x3060D0, 0x3366CC},      // the colour cube
+        {6, 0x123456, 0x123456},
+    };
+    QtBackend backend;
+    backend.create(kBitmap, 0);
+    const ObjectRef bmp{kBitmap, 0};
+    for (const Row& row : rows) {
+        backend.set(bmp, Property::Width, 4);
+        backend.set(bmp, Property::Height, 4);
+        backend.set(bmp, Property::PixelFormat, row.format);
+        backend.set_pixel(bmp, 1, 1, row.drawn);
+        backend.fill_rect(bmp, {2, 2, 4, 4}, row.drawn);
+        EXPECT_EQ(backend.get_pixel(bmp, 1, 1), row.stored) << "format " << row.format << " pixel";
+        EXPECT_EQ(backend.get_pixel(bmp, 3, 3), row.stored) << "format " << row.format << " fill";
+        backend.set(bmp, Property::PixelFormat, 6);
+    }
+    // Making a bitmap shallower maps what it holds.
+    backend.set(bmp, Property::PixelFormat, 6);
+    backend.set_pixel(bmp, 0, 0, 0x0000F0);
+    backend.set(bmp, Property::PixelFormat, 2);
+    EXPECT_EQ(backend.get_pixel(bmp, 0, 0), kRed);
+}
+
 TEST(Bitmap, KeepsTheHeaderFieldsOfAForeignFile)
 {
     // A 2 × 1 24-bit file with resolution fields and an image size of 0, as

@@ -19,6 +19,7 @@ struct Outcome {
     std::vector<ByteStore> globals;
     ByteStore doubles;
     std::vector<std::string> strings;
+    std::vector<ByteStore> structures;
     std::string last_string;
     double last_number = 0;
     double saved_number = 0;
@@ -55,6 +56,7 @@ public:
         const uint32_t length = static_cast<uint32_t>(code.size() - kSubroutineG);
         std::memcpy(code.data() + kSubroutineG, &length, 4);
         m_main_start = code.size();
+        declare_structures(code);
         const int statements = pick(1, 6);
         for (int i = 0; i < statements; ++i)
             statement(code);
@@ -91,11 +93,60 @@ private:
         expression(code, 0);
     }
 
+    // structure declare s.0 (long, double, byte), s.1 with a random layout,
+    // structure declare array 0 (3) (long, double); s.2 is never declared.
+    void declare_structures(Bytes& code)
+    {
+        code.insert(code.end(), {37, 0, 0, 1, 0, 0, KindLong, KindDouble, KindByte, 11});
+        declare_random_structure(code);
+        code.insert(code.end(), {37, 0, 0, 3, 2, 1, 3, 11, 0, 11, 0, 0, KindLong, KindDouble, 11});
+    }
+
+    // structure declare s.1 (1 to 3 numeric fields, or a fixed string first):
+    // the field positions change from one declaration to the next.
+    void declare_random_structure(Bytes& code)
+    {
+        code.insert(code.end(), {37, 0, 0, 1, 1, 0});
+        if (pick(0, 3) == 0)
+            code.insert(code.end(), {KindFixedString, 2, 1, static_cast<uint8_t>(pick(0, 5)), 11});
+        const int fields = pick(1, 3);
+        for (int i = 0; i < fields; ++i)
+            code.push_back(static_cast<uint8_t>(pick(1, 7)));
+        code.push_back(11);
+    }
+
+    // A field of a structure (s.0, s.1 or the undeclared s.2) read or
+    // assigned as a random kind: the layout and the bytes decide whether it
+    // fits. Field 3 and beyond do not exist.
+    void field(Bytes& code, bool signed_field)
+    {
+        code.push_back(static_cast<uint8_t>(pick(1, 7)));
+        const int number = pick(0, 5) == 0 ? pick(0, 4) : pick(0, 2);
+        u16(code, signed_field && pick(0, 20) == 0 ? -1 : number);
+    }
+
+    // Subscripts of an element of structure array 0 (or of the undeclared
+    // array 1): mostly one, sometimes none or two.
+    void structure_element(Bytes& code, int depth)
+    {
+        u16(code, pick(0, 9) == 0 ? 1 : 0);
+        const int count = pick(0, 5) == 0 ? pick(0, 2) : 1;
+        code.push_back(static_cast<uint8_t>(count));
+        for (int i = 0; i < count; ++i)
+            expression(code, depth + 1);
+    }
+
     // Statements of G: assignments to its by-value and by-reference
-    // arguments, conditional jumps, and calls of H with G's array passed on.
+    // arguments (its structure's fields among them), conditional jumps, and
+    // calls of H with G's array passed on.
     void subroutine_statement(Bytes& code)
     {
-        switch (pick(0, 3)) {
+        switch (pick(0, 4)) {
+        case 4: // letarg p.29.2.KIND.FIELD = expr
+            code.insert(code.end(), {12, 29, 2, 37, 63});
+            field(code, false);
+            expression(code, 0);
+            break;
         case 3: // call H (ref 20 passed on from parameter 0, value)
             call_head(code, kSubroutineH, 2);
             code.insert(code.end(), {20, 0xFF, 0xFF, 0});
@@ -120,7 +171,22 @@ private:
 
     void statement(Bytes& code)
     {
-        switch (pick(0, 5)) {
+        switch (pick(0, 8)) {
+        case 6: // structure s.I.KIND.FIELD = expr
+            code.insert(code.end(), {37, 63});
+            u16(code, pick(0, 9) == 0 ? 2 : pick(0, 1));
+            field(code, false);
+            expression(code, 0);
+            break;
+        case 7: // structureelement sa.N.KIND.FIELD(SUBSCRIPTS) = expr
+            code.insert(code.end(), {38, 63});
+            structure_element(code, 0);
+            field(code, false);
+            expression(code, 0);
+            break;
+        case 8:
+            declare_random_structure(code);
+            break;
         case 5: // endbody outside a call (an error), or a call of H from the main code
             if (pick(0, 3) == 0) {
                 code.push_back(11);
@@ -130,10 +196,22 @@ private:
                 value_argument(code);
             }
             break;
-        case 4: // call G (ref 20 0, value)
-            call_head(code, kSubroutineG, 2);
-            code.insert(code.end(), {20, 0, 0});
-            value_argument(code);
+        case 4: // call G (ref 20 0, value), sometimes with ref s.I or ref sa.0(expr)
+            if (pick(0, 1) == 0) {
+                call_head(code, kSubroutineG, 2);
+                code.insert(code.end(), {20, 0, 0});
+                value_argument(code);
+            } else {
+                call_head(code, kSubroutineG, 3);
+                code.insert(code.end(), {20, 0, 0});
+                value_argument(code);
+                if (pick(0, 2) == 0) {
+                    code.insert(code.end(), {29, 0, 0, 38, 1});
+                    expression(code, 1);
+                } else {
+                    code.insert(code.end(), {29, static_cast<uint8_t>(pick(0, 3) == 0 ? 2 : pick(0, 1)), 0, 37});
+                }
+            }
             break;
         case 3: { // let g.string.N = g.string.M + PIECE, mostly with M = N
             const int target = pick(0, 4); // 4 was never declared
@@ -174,7 +252,10 @@ private:
     void operand(Bytes& code, int depth)
     {
         if (m_in_subroutine && pick(0, 3) == 0) {
-            if (depth > 2 || pick(0, 1) == 0) { // p.long.1
+            if (pick(0, 2) == 0) { // p.29.2.KIND.FIELD
+                code.insert(code.end(), {12, 29, 2, 37});
+                field(code, true);
+            } else if (depth > 2 || pick(0, 1) == 0) { // p.long.1
                 code.insert(code.end(), {12, 5, 1});
             } else { // p.20.0(expr)
                 code.insert(code.end(), {12, 20, 0, 1});
@@ -182,7 +263,18 @@ private:
             }
             return;
         }
-        switch (depth > 2 ? pick(0, 1) : pick(0, 4)) {
+        switch (depth > 2 ? pick(0, 1) : pick(0, 6)) {
+        case 5: // s.I.KIND.FIELD
+            code.push_back(37);
+            u16(code, pick(0, 9) == 0 ? 2 : pick(0, 1));
+            code.push_back(1);
+            field(code, true);
+            break;
+        case 6: // sa.N.KIND.FIELD(SUBSCRIPTS)
+            code.push_back(38);
+            structure_element(code, depth);
+            field(code, true);
+            break;
         case 0: { // literal of any numeric type
             const int type = pick(1, 7);
             code.push_back(2);
@@ -268,6 +360,8 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
         outcome.globals.push_back(state.number_vars[static_cast<size_t>(kind)]);
     outcome.doubles = state.array_data[7];
     outcome.strings = state.string_vars;
+    for (const auto& structure : state.struct_store)
+        outcome.structures.push_back(structure->bytes);
     outcome.last_string = state.last_string;
     outcome.last_number = state.last_number;
     outcome.saved_number = state.saved_number;

@@ -99,6 +99,17 @@ void Canvas::resize(int width, int height, QRgb fill)
     for (int y = 0; y < h; ++y)
         std::copy_n(reinterpret_cast<const QRgb*>(m_image.constScanLine(y)), w, reinterpret_cast<QRgb*>(next.scanLine(y)));
     m_image = std::move(next);
+    mark(m_image.rect());
+}
+
+QRect Canvas::take_dirty()
+{
+    QRect dirty;
+    if (m_dirty_left <= m_dirty_right && m_dirty_top <= m_dirty_bottom)
+        dirty = QRect(QPoint(m_dirty_left, m_dirty_top), QPoint(m_dirty_right, m_dirty_bottom)).intersected(m_image.rect());
+    m_dirty_left = m_dirty_top = INT_MAX;
+    m_dirty_right = m_dirty_bottom = INT_MIN;
+    return dirty;
 }
 
 void Canvas::pixel(int x, int y, int64_t colour)
@@ -106,6 +117,7 @@ void Canvas::pixel(int x, int y, int64_t colour)
     if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
         return;
     reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] = 0xFF000000 | to_rgb(colour);
+    mark(x, y);
 }
 
 uint32_t Canvas::pixel(int x, int y) const
@@ -121,6 +133,7 @@ void Canvas::plot(int x, int y, QRgb colour)
         return;
     QRgb& target = reinterpret_cast<QRgb*>(m_image.scanLine(y))[x];
     target = apply_pen_mode(pen_mode, colour, target);
+    mark(x, y);
 }
 
 void Canvas::line_to_exclusive(int x1, int y1, int x2, int y2)
@@ -169,6 +182,7 @@ void Canvas::fill_rect(Rect r)
         return;
     const QRgb colour = to_rgb(brush_colour);
     const QRect area = inner_rect(r).intersected(m_image.rect());
+    mark(area);
     for (int y = area.top(); y <= area.bottom(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
         std::fill(line + area.left(), line + area.right() + 1, 0xFF000000 | colour);
@@ -315,6 +329,7 @@ void Canvas::text_out(int x, int y, const QString& text)
     const QFontMetrics metrics(f);
     if (brush_style != BrushStyle::Clear)
         fill_rect(Rect{x, y, x + metrics.horizontalAdvance(text), y + metrics.height()});
+    mark(metrics.boundingRect(text).translated(x, y + metrics.ascent()).adjusted(-2, -2, 2, 2));
     QPainter painter(&m_image);
     painter.setFont(f);
     painter.setPen(QColor(to_rgb(font.colour)));
@@ -327,6 +342,7 @@ void Canvas::text_rect(Rect clip, int x, int y, const QString& text)
         fill_rect(clip);
     const QFont f = font.qfont();
     const QFontMetrics metrics(f);
+    mark(inner_rect(clip).normalized());
     QPainter painter(&m_image);
     painter.setClipRect(inner_rect(clip));
     painter.setFont(f);
@@ -355,6 +371,7 @@ void Canvas::flood_fill(int x, int y, int64_t colour, FillRule rule)
         auto [px, py] = pending.back();
         pending.pop_back();
         at(px, py) = fill;
+        mark(px, py);
         const int neighbours[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
         for (auto [nx, ny] : neighbours) {
             if (nx < 0 || ny < 0 || nx >= w || ny >= h)
@@ -394,6 +411,7 @@ void Canvas::copy_from(const QImage& source, Rect from, Rect to, const QRgb* tra
             if (transparent && (s & kRgbMask) == (*transparent & kRgbMask))
                 continue;
             line[dx] = apply_raster_operation(copy_mode, pattern, s, line[dx]);
+            mark(dx, dy);
         }
     }
 }

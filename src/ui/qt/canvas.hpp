@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace basalt::ui {
@@ -50,7 +52,13 @@ public:
     int height() const { return m_height; }
     // After the image was replaced as a whole.
     void adopt_image_size() { m_width = m_image.width(); m_height = m_image.height(); }
-    void clear(QRgb fill) { m_image.fill(fill); }
+    void clear(QRgb fill)
+    {
+        m_image.fill(fill);
+        mark(m_image.rect());
+    }
+    // The area written by drawing since the last call (empty when none).
+    QRect take_dirty();
 
     int64_t pen_colour = 0;
     int pen_mode = 4; // copy
@@ -79,6 +87,20 @@ public:
     int text_height(const QString& text) const;
 
 private:
+    void mark(int x, int y)
+    {
+        m_dirty_left = std::min(m_dirty_left, x);
+        m_dirty_right = std::max(m_dirty_right, x);
+        m_dirty_top = std::min(m_dirty_top, y);
+        m_dirty_bottom = std::max(m_dirty_bottom, y);
+    }
+    void mark(const QRect& r)
+    {
+        if (r.isEmpty())
+            return;
+        mark(r.left(), r.top());
+        mark(r.right(), r.bottom());
+    }
     // Writes one pixel with the pen mode.
     void plot(int x, int y, QRgb colour);
     // The outline (pen) and inside (brush) of a rectangle with rounded
@@ -89,6 +111,7 @@ private:
     QImage m_image;
     int m_width = 0;
     int m_height = 0;
+    int m_dirty_left = INT_MAX, m_dirty_top = INT_MAX, m_dirty_right = INT_MIN, m_dirty_bottom = INT_MIN;
 };
 
 // The 16 pen modes on one pixel: black, white, nop, not, copy, not copy,

@@ -173,8 +173,37 @@ void QtBackend::after_drawing(ObjectRef object)
         auto& box = paint_box(object.index);
         if (box.widget)
             box.widget->update();
-    } else if (object.kind == kBitmap && object.index != kSharedBitmap)
-        update_transparent_colour(bitmap(object.index));
+    } else if (object.kind == kBitmap) {
+        BitmapObject& b = bitmap(object.index);
+        const QRect written = b.canvas.take_dirty();
+        if (object.index != kSharedBitmap) {
+            map_to_palette(b, written);
+            update_transparent_colour(b);
+        }
+    }
+}
+
+void QtBackend::map_to_palette(BitmapObject& b, QRect area)
+{
+    // A bitmap of 1, 4 or 8 bits holds palette entries: whatever is drawn on
+    // it becomes the nearest colour of its palette as it is written.
+    if (b.info.bits > 8 || b.info.palette.isEmpty())
+        return;
+    QImage& image = b.canvas.image();
+    area = area.intersected(image.rect());
+    QRgb last_from = 0, last_to = 0;
+    bool cached = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!cached || line[x] != last_from) {
+                last_from = line[x];
+                last_to = 0xFF000000 | nearest_in_palette(line[x], b.info.palette);
+                cached = true;
+            }
+            line[x] = last_to;
+        }
+    }
 }
 
 void QtBackend::update_transparent_colour(BitmapObject& b)
@@ -639,12 +668,7 @@ void QtBackend::set(ObjectRef object, Property property, int64_t value)
                 b.pixel_format = 1;
                 b.info.bits = 1;
                 b.info.palette = default_palette(1);
-                QImage& image = b.canvas.image();
-                for (int y = 0; y < image.height(); ++y) {
-                    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-                    for (int x = 0; x < image.width(); ++x)
-                        line[x] = 0xFF000000 | nearest_in_palette(line[x], b.info.palette);
-                }
+                map_to_palette(b, b.canvas.image().rect());
             }
             break;
         case Property::PixelFormat: {
@@ -659,6 +683,8 @@ void QtBackend::set(ObjectRef object, Property property, int64_t value)
                 b.info.palette = bits <= 8 ? default_palette(bits) : QVector<QRgb>{};
                 b.info.colours_used = 0;
                 b.info.colours_important = 0;
+                // The pixels take the new depth at once.
+                map_to_palette(b, b.canvas.image().rect());
             }
             break;
         }

@@ -108,6 +108,7 @@ private:
     // The close of a form with its OnClose action; true when it closed.
     bool close_form(int32_t index);
     void update_transparent_colour(BitmapObject& bitmap);
+    void map_to_palette(BitmapObject& bitmap, QRect area);
     [[noreturn]] void no_object(ObjectRef object);
 
     EventSink* m_sink = nullptr;
