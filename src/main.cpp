@@ -76,6 +76,9 @@ const char* const kUsage =
     "  BASALT_UI_MODULE=FILE\n"
     "                       the windowing module to load (default: libbasalt_ui.so beside\n"
     "                       the runtime or where the build put it)\n"
+    "  BASALT_AUDIO_MODULE=FILE\n"
+    "                       the sound module to load on the first sound (default:\n"
+    "                       libbasalt_audio.so beside the runtime or where the build put it)\n"
     "\n"
     "Exit codes: 0 normal end, 1 run-time error, 2 wrong usage or not a valid program.\n";
 

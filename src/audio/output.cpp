@@ -1,9 +1,5 @@
 #include "audio/output.hpp"
 
-#include "audio/sdl_thread.hpp"
-
-#include <SDL2/SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -73,54 +69,37 @@ AudioOutput::~AudioOutput()
         m_clock_wake.notify_all();
         m_clock.join();
     }
-    if (m_device)
-        SDL_CloseAudioDevice(m_device);
-    if (m_subsystem_started)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m_device.reset();
 }
 
 bool AudioOutput::open_device(Diagnostics diagnostics)
 {
-    release_sdl_data_at_thread_end();
+    SdlModule& module = sdl_module();
     std::string failure;
     {
         QuietStandardError quiet(diagnostics);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            m_subsystem_started = true;
-            SDL_AudioSpec wanted{};
-            wanted.freq = kOutputRate;
-            wanted.format = AUDIO_S16SYS;
-            wanted.channels = kOutputChannels;
-            wanted.samples = kDeviceFrames;
-            wanted.callback = device_callback;
-            wanted.userdata = &m_mixer;
-            const char* name = std::getenv("BASALT_AUDIO_DEVICE");
-            // No changes allowed: SDL converts our format to the device's.
-            m_device = SDL_OpenAudioDevice(name && *name ? name : nullptr, 0, &wanted, nullptr, 0);
-            if (!m_device)
-                failure = SDL_GetError();
-        } else {
-            failure = SDL_GetError();
-        }
+        DeviceRequest request;
+        request.rate = kOutputRate;
+        request.channels = kOutputChannels;
+        request.frames = kDeviceFrames;
+        const char* name = std::getenv("BASALT_AUDIO_DEVICE");
+        request.name = name && *name ? name : nullptr;
+        request.fill = device_callback;
+        request.context = &m_mixer;
+        m_device = module.open_device(request, failure);
     }
     if (m_device) {
         m_latency = std::chrono::milliseconds(1000 * kDeviceFrames / kOutputRate);
-        SDL_PauseAudioDevice(m_device, 0);
         return true;
-    }
-    if (m_subsystem_started) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        m_subsystem_started = false;
     }
     if (diagnostics == Diagnostics::OnStandardError)
         std::fprintf(stderr, "audio: no output device (%s); sounds play as silence\n", failure.c_str());
     return false;
 }
 
-void AudioOutput::device_callback(void* mixer, uint8_t* stream, int length)
+void AudioOutput::device_callback(void* mixer, int16_t* samples, size_t count)
 {
-    static_cast<Mixer*>(mixer)->mix(
-        std::span<int16_t>(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / sizeof(int16_t)));
+    static_cast<Mixer*>(mixer)->mix(std::span<int16_t>(samples, count));
 }
 
 // Takes from the mixer exactly as many frames as real time has made due since

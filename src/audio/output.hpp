@@ -1,4 +1,5 @@
-// Where the mixer's frames go: the SDL audio device, or, when the capture
+// Where the mixer's frames go: the SDL audio device (through the audio
+// module, loaded here when a device is wanted), or, when the capture
 // setting names a file or when no device can be opened, a clock of our own
 // that takes frames from the mixer in real time and writes them to the file
 // or drops them. Either way sounds take the time they take, so synchronous
@@ -6,6 +7,7 @@
 #pragma once
 
 #include "audio/mixer.hpp"
+#include "audio/sdl_module.hpp"
 #include "audio/wav_writer.hpp"
 
 #include <chrono>
@@ -23,7 +25,7 @@ enum class Diagnostics : uint8_t { Quiet, OnStandardError };
 class AudioOutput {
 public:
     // Opens the output at once; throws a RuntimeError only when the capture
-    // file cannot be written.
+    // file cannot be written or the audio module cannot be loaded.
     AudioOutput(Mixer&, Diagnostics);
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
@@ -36,11 +38,10 @@ public:
 private:
     bool open_device(Diagnostics);
     void run_clock();
-    static void device_callback(void* mixer, uint8_t* stream, int length);
+    static void device_callback(void* mixer, int16_t* samples, size_t count);
 
     Mixer& m_mixer;
-    uint32_t m_device = 0;
-    bool m_subsystem_started = false;
+    std::unique_ptr<SoundDevice> m_device;
     std::chrono::milliseconds m_latency{0};
 
     std::unique_ptr<WavWriter> m_capture;

@@ -729,4 +729,21 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
 #undef DISPATCH
 }
 
+double compiled_operand_value(RuntimeState& state, const CompiledOperation& operand)
+{
+    switch (operand.code) {
+    case Op::GlobalByte: return load_global<uint8_t>(state.number_vars[KindByte], operand.offset);
+    case Op::GlobalShort: return load_global<int16_t>(state.number_vars[KindShort], operand.offset);
+    case Op::GlobalInteger: return load_global<int32_t>(state.number_vars[operand.kind], operand.offset);
+    case Op::GlobalWord: return load_global<uint16_t>(state.number_vars[KindWord], operand.offset);
+    case Op::GlobalSingle: return load_global<float>(state.number_vars[KindSingle], operand.offset);
+    case Op::GlobalDouble: return load_global<double>(state.number_vars[KindDouble], operand.offset);
+    case Op::LocalNumber: return load_at(state.current_frame().numbers[operand.kind], operand.kind, operand.offset);
+    case Op::Parameter: return parameter_value(state, operand.kind, operand.offset);
+    case Op::RoundedParameter: return round32(parameter_slot(state, operand.offset));
+    case Op::PlainParameter: return parameter_slot(state, operand.offset);
+    default: return operand.value;
+    }
+}
+
 }

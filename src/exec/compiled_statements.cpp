@@ -3,6 +3,7 @@
 #include "loader/code_stream.hpp"
 #include "loader/runtime_state.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace basalt {
@@ -11,14 +12,51 @@ const CompiledStatement* CompiledStatements::find_slow(const CodeStream& code, s
                                                        CompiledExpressions& expressions)
 {
     expressions.attach(code);
-    m_cache.reset_for(code.size());
+    if (m_cache.reset_for(code.size()))
+        m_scalar.clear();
     return m_cache.compile_at(position, [&](size_t at) -> std::optional<CompiledStatement> {
         CompiledStatement statement{};
         if (!compile(code, at, expressions, statement))
             return std::nullopt;
         statement.position = static_cast<uint32_t>(at);
+        compile_scalar_form(statement);
         return statement;
     });
+}
+
+void CompiledStatements::compile_scalar_form(CompiledStatement& statement)
+{
+    using Code = CompiledStatement::Code;
+    Code whole;
+    Code real;
+    switch (statement.code) {
+    case Code::AssignGlobal: whole = Code::AssignGlobalWhole; real = Code::AssignGlobalReal; break;
+    case Code::AssignLocal: whole = Code::AssignLocalWhole; real = Code::AssignLocalReal; break;
+    case Code::JumpIfZero: whole = Code::JumpIfZeroWhole; real = Code::JumpIfZeroReal; break;
+    default: return;
+    }
+    std::vector<ScalarOperation> operations;
+    ScalarTier tier;
+    if (!compile_scalar(statement.expression.operations, operations, tier))
+        return;
+    auto kept = std::make_unique<ScalarOperation[]>(operations.size());
+    std::copy(operations.begin(), operations.end(), kept.get());
+    statement.scalar = kept.get();
+    m_scalar.push_back(std::move(kept));
+    statement.code = tier == ScalarTier::Whole ? whole : real;
+    if (tier != ScalarTier::Whole || operations.size() != 3)
+        return;
+    const ScalarOperation& first = operations[0];
+    const ScalarOperation& second = operations[1];
+    if (first.code != ScalarOperation::PushGlobal32)
+        return;
+    if (statement.code == Code::AssignGlobalWhole && second.code == ScalarOperation::AddConstant &&
+        first.kind == statement.kind && first.offset == statement.offset)
+        statement.code = Code::IncrementGlobal32;
+    else if (statement.code == Code::JumpIfZeroWhole &&
+             ((second.code >= ScalarOperation::EqualConstant && second.code <= ScalarOperation::LessOrEqualConstant) ||
+              (second.code >= ScalarOperation::EqualGlobal32 && second.code <= ScalarOperation::LessOrEqualGlobal32)))
+        statement.code = Code::CompareGlobal32;
 }
 
 bool CompiledStatements::compile_append(const CodeStream& code, size_t position, CompiledStatement& out)

@@ -8,8 +8,10 @@
 
 #include "eval/compiled_expression.hpp"
 #include "eval/position_cache.hpp"
+#include "eval/scalar_expression.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace basalt {
@@ -19,6 +21,14 @@ struct CompiledStatement {
         AssignGlobal, AssignLocal, AssignElement, JumpIfZero, Next, SetResult, AppendString,
         AssignParameter,        // kind = argument code 1 … 7, offset = slot
         AssignParameterElement, // offset = slot: the element operations store the value
+        // The same as AssignGlobal, AssignLocal and JumpIfZero with the
+        // expression in its scalar form (`scalar`), of the whole or real tier.
+        AssignGlobalWhole, AssignGlobalReal, AssignLocalWhole, AssignLocalReal, JumpIfZeroWhole, JumpIfZeroReal,
+        // The commonest whole-tier shapes, run without the scalar runner:
+        // `let v = v + constant` on a global Integer or Long (the constant in
+        // scalar[1].whole), and `ifnot v COMPARISON w/constant goto` on
+        // global Integer or Long variables (scalar[0] and scalar[1]).
+        IncrementGlobal32, CompareGlobal32,
         AssignStructureField,   // kind, offset = structure, target = field
         AssignField,            // a numeric field of a structure array element: stored by the operations
         AssignParameterField,   // a numeric field of the structure passed by reference: the same
@@ -39,6 +49,7 @@ struct CompiledStatement {
     Piece piece;
     uint32_t piece_at;
     uint32_t position;              // of the opcode
+    const ScalarOperation* scalar = nullptr;
     // The compiled statements at `next` and at `target`, linked on first use.
     mutable const CompiledStatement* after_next = nullptr;
     mutable const CompiledStatement* after_target = nullptr;
@@ -59,12 +70,15 @@ private:
     const CompiledStatement* find_slow(const CodeStream& code, size_t position, CompiledExpressions& expressions);
     bool compile(const CodeStream& code, size_t position, CompiledExpressions& expressions, CompiledStatement& out);
     static bool compile_append(const CodeStream& code, size_t position, CompiledStatement& out);
+    // Gives the statement the scalar form of its expression where it has one.
+    void compile_scalar_form(CompiledStatement& statement);
     static bool compile_field_assignment(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                                          CompiledStatement& out);
     static bool compile_call(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                              CompiledStatement& out);
 
     PositionCache<CompiledStatement> m_cache;
+    std::vector<std::unique_ptr<ScalarOperation[]>> m_scalar;
 };
 
 }

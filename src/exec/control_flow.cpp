@@ -3,6 +3,7 @@
 #include "exec/statement_handlers.hpp"
 #include "values/value_store.hpp"
 
+#include <cmath>
 #include <cstring>
 
 namespace basalt {
@@ -79,6 +80,9 @@ bool for_loop(Interpreter& interpreter)
         code.seek_relative(offset);
         return false;
     }
+    if ((record.kind == KindLong || record.kind == KindInteger) && record.step >= -2147483648.0 &&
+        record.step <= 2147483647.0 && record.step == std::trunc(record.step))
+        record.whole_step = static_cast<int32_t>(record.step);
     if (state.for_top == state.for_stack.size())
         state.for_stack.push_back(record);
     else
@@ -130,6 +134,35 @@ bool step_loop(RuntimeState& state)
     --state.for_top;
     --state.for_depth;
     return false;
+}
+
+bool step_whole_loop(RuntimeState& state)
+{
+    // step_loop for a loop with a whole step on an Integer or Long variable,
+    // where the variable is in its store.
+    if (state.for_top != 0) [[likely]] {
+        ForRecord& record = state.for_stack[state.for_top - 1];
+        if (record.whole_step != 0 && (record.scope == 1 || state.call_depth > 0)) {
+            ByteStore& store = record.scope == 1 ? state.number_vars[record.kind]
+                                                 : state.current_frame().numbers[record.kind];
+            const size_t at = static_cast<size_t>(record.index) * 4;
+            if (at + 4 <= store.size()) [[likely]] {
+                state.last_number = record.step;
+                int32_t current;
+                std::memcpy(&current, store.data() + at, 4);
+                const int32_t next =
+                    static_cast<int32_t>(static_cast<uint32_t>(current) + static_cast<uint32_t>(record.whole_step));
+                std::memcpy(store.data() + at, &next, 4);
+                const double value = next;
+                if (record.whole_step > 0 ? value <= record.limit : value >= record.limit)
+                    return true;
+                --state.for_top;
+                --state.for_depth;
+                return false;
+            }
+        }
+    }
+    return step_loop(state);
 }
 
 bool next_loop(Interpreter& interpreter)

@@ -212,7 +212,7 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
 {
     switch (statement.code) {
     case CompiledStatement::Next:
-        return step_loop(m_state) ? statement.target : statement.next;
+        return step_whole_loop(m_state) ? statement.target : statement.next;
     case CompiledStatement::AppendString:
         return append_string(statement) ? statement.next : kNotRun;
     case CompiledStatement::AssignStructureField: {
@@ -232,6 +232,84 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
         if (m_state.call_depth <= 0) [[unlikely]]
             return kNotRun;
         break;
+    case CompiledStatement::IncrementGlobal32: {
+        ByteStore& store = m_state.number_vars[statement.kind];
+        if (statement.offset + 4 <= store.size()) [[likely]] {
+            int32_t current;
+            std::memcpy(&current, store.data() + statement.offset, 4);
+            const int64_t value = current + statement.scalar[1].whole;
+            m_state.last_number = static_cast<double>(value);
+            if (value < INT32_MIN || value > INT32_MAX) [[unlikely]]
+                raise_out_of_range(static_cast<double>(value));
+            const int32_t stored = static_cast<int32_t>(value);
+            std::memcpy(store.data() + statement.offset, &stored, 4);
+            return statement.next;
+        }
+        [[fallthrough]]; // the store grows: the scalar runner's way
+    }
+    case CompiledStatement::AssignGlobalWhole: {
+        const int64_t value = run_scalar_whole(m_state, statement.scalar);
+        m_state.last_number = static_cast<double>(value);
+        store_whole(m_state.number_vars[statement.kind], statement.kind, statement.offset, value);
+        return statement.next;
+    }
+    case CompiledStatement::AssignGlobalReal: {
+        const double value = run_scalar_real(m_state, statement.scalar);
+        m_state.last_number = value;
+        store_at(m_state.number_vars[statement.kind], statement.kind, statement.offset, value);
+        return statement.next;
+    }
+    case CompiledStatement::AssignLocalWhole: {
+        const int64_t value = run_scalar_whole(m_state, statement.scalar);
+        m_state.last_number = static_cast<double>(value);
+        store_whole(m_state.current_frame().numbers[statement.kind], statement.kind, statement.offset, value);
+        return statement.next;
+    }
+    case CompiledStatement::AssignLocalReal: {
+        const double value = run_scalar_real(m_state, statement.scalar);
+        m_state.last_number = value;
+        store_at(m_state.current_frame().numbers[statement.kind], statement.kind, statement.offset, value);
+        return statement.next;
+    }
+    case CompiledStatement::CompareGlobal32: {
+        const ScalarOperation& left = statement.scalar[0];
+        const ScalarOperation& right = statement.scalar[1];
+        const ByteStore& left_store = m_state.number_vars[left.kind];
+        const ByteStore& right_store = m_state.number_vars[right.kind];
+        const bool constant = right.code < ScalarOperation::EqualGlobal32;
+        if (left.offset + 4 <= left_store.size() && (constant || right.offset + 4 <= right_store.size())) [[likely]] {
+            int32_t a;
+            std::memcpy(&a, left_store.data() + left.offset, 4);
+            int64_t b = right.whole;
+            if (!constant) {
+                int32_t value;
+                std::memcpy(&value, right_store.data() + right.offset, 4);
+                b = value;
+            }
+            bool holds;
+            switch (right.code) {
+            case ScalarOperation::EqualConstant: case ScalarOperation::EqualGlobal32: holds = a == b; break;
+            case ScalarOperation::NotEqualConstant: case ScalarOperation::NotEqualGlobal32: holds = a != b; break;
+            case ScalarOperation::GreaterConstant: case ScalarOperation::GreaterGlobal32: holds = a > b; break;
+            case ScalarOperation::LessConstant: case ScalarOperation::LessGlobal32: holds = a < b; break;
+            case ScalarOperation::GreaterOrEqualConstant: case ScalarOperation::GreaterOrEqualGlobal32: holds = a >= b; break;
+            default: holds = a <= b; break;
+            }
+            m_state.last_number = holds ? -1.0 : 0.0;
+            return holds ? statement.next : statement.target;
+        }
+        [[fallthrough]]; // a variable beyond its store reads as 0: the scalar runner's way
+    }
+    case CompiledStatement::JumpIfZeroWhole: {
+        const int64_t value = run_scalar_whole(m_state, statement.scalar);
+        m_state.last_number = static_cast<double>(value);
+        return value == 0 ? statement.target : statement.next;
+    }
+    case CompiledStatement::JumpIfZeroReal: {
+        const double value = run_scalar_real(m_state, statement.scalar);
+        m_state.last_number = value;
+        return value == 0.0 ? statement.target : statement.next;
+    }
     case CompiledStatement::CallSubroutine:
         call_body(statement);
         return statement.next;

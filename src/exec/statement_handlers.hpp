@@ -21,6 +21,8 @@ bool next_loop(Interpreter&);
 // Steps the innermost FOR loop: adds the step to its variable and tells whether
 // the loop runs again; a loop that ends drops its record.
 bool step_loop(RuntimeState&);
+// The same, quicker for a whole step on an Integer or Long variable.
+bool step_whole_loop(RuntimeState&);
 bool exit_for(Interpreter&);
 bool gosub(Interpreter&);
 bool return_from_gosub(Interpreter&);

@@ -88,6 +88,9 @@ struct ForRecord {
     uint16_t index = 0;
     double limit = 0;
     double step = 0;
+    // The step when it is a whole, nonzero 32-bit number and the variable an
+    // Integer or Long: NEXT then steps it on machine integers. 0 otherwise.
+    int32_t whole_step = 0;
 };
 
 // The reference half of an argument slot: kind code and the index passed.

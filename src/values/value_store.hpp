@@ -76,6 +76,28 @@ inline void put(ByteStore& store, size_t position, T value)
     }
 }
 
+// store_at of a whole number of at most 2^53 in magnitude, without the
+// conversion from a double.
+[[gnu::always_inline]] inline void store_whole(ByteStore& store, uint8_t kind, size_t position, int64_t x)
+{
+    if (kind == KindDouble) {
+        put(store, position, static_cast<double>(x));
+        return;
+    }
+    if (kind == KindSingle) {
+        put(store, position, static_cast<float>(static_cast<double>(x)));
+        return;
+    }
+    if (x < INT32_MIN || x > INT32_MAX) [[unlikely]]
+        raise_out_of_range(static_cast<double>(x));
+    switch (kind) {
+    case KindByte: put(store, position, static_cast<uint8_t>(x)); break;
+    case KindShort:
+    case KindWord: put(store, position, static_cast<uint16_t>(x)); break;
+    default: put(store, position, static_cast<int32_t>(x)); break;
+    }
+}
+
 // The scalar stores of one scope: the globals, or the locals of the running
 // call's frame (which have no variants).
 struct ScalarStores {

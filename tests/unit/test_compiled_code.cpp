@@ -169,9 +169,53 @@ private:
         }
     }
 
+    // for g.KIND.3 = START to LIMIT step STEP: a body of assignments to the
+    // other globals and conditional jumps, then next.
+    void loop(Bytes& code)
+    {
+        const int kind = pick(1, 7);
+        code.insert(code.end(), {0, 7, 1, static_cast<uint8_t>(kind), 3, 0});
+        code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 5))});
+        code.insert(code.end(), {11, 2, 1, static_cast<uint8_t>(pick(0, 9)), 11});
+        const double steps[] = {1, 2, -1, 3, 0, 1.5, 1000000, -2.5};
+        // Byte and Word wrap below zero, so their loops only count up.
+        const int upward[] = {0, 1, 3, 4, 5, 6};
+        const double step = steps[kind == 1 || kind == 4 ? upward[pick(0, 5)] : pick(0, 7)];
+        uint8_t raw[8];
+        std::memcpy(raw, &step, 8);
+        code.insert(code.end(), {2, 7});
+        code.insert(code.end(), raw, raw + 8);
+        code.push_back(11);
+        const size_t skip = code.size();
+        code.insert(code.end(), {0, 0, 0, 0});
+        const size_t top = code.size();
+        const int body = pick(1, 3);
+        for (int i = 0; i < body; ++i) {
+            if (pick(0, 2) == 0) {
+                code.insert(code.end(), {0, 4});
+                expression(code, 0);
+                code.insert(code.end(), {0, 0, 0, 0});
+            } else {
+                code.push_back(1);
+                code.push_back(static_cast<uint8_t>(pick(1, 7)));
+                u16(code, pick(0, 2));
+                expression(code, 0);
+            }
+        }
+        code.insert(code.end(), {0, 8});
+        const int32_t back = static_cast<int32_t>(top) - static_cast<int32_t>(code.size() + 4);
+        const uint8_t* raw_back = reinterpret_cast<const uint8_t*>(&back);
+        code.insert(code.end(), raw_back, raw_back + 4);
+        const uint32_t forward = static_cast<uint32_t>(code.size() - (skip + 4));
+        std::memcpy(code.data() + skip, &forward, 4);
+    }
+
     void statement(Bytes& code)
     {
-        switch (pick(0, 8)) {
+        switch (pick(0, 9)) {
+        case 9:
+            loop(code);
+            break;
         case 6: // structure s.I.KIND.FIELD = expr
             code.insert(code.end(), {37, 63});
             u16(code, pick(0, 9) == 0 ? 2 : pick(0, 1));
@@ -263,7 +307,11 @@ private:
             }
             return;
         }
-        switch (depth > 2 ? pick(0, 1) : pick(0, 6)) {
+        switch (depth > 2 ? pick(0, 1) : pick(0, 9)) {
+        case 7:
+        case 8: // a parenthesised term: in postfix, its tokens in place
+            term(code, depth + 1);
+            break;
         case 5: // s.I.KIND.FIELD
             code.push_back(37);
             u16(code, pick(0, 9) == 0 ? 2 : pick(0, 1));
@@ -281,8 +329,10 @@ private:
             code.push_back(static_cast<uint8_t>(type));
             const int width = type == 1 ? 1 : (type == 2 || type == 4) ? 2 : type == 7 ? 8 : 4;
             if (type == 7) {
-                const double values[] = {0, 1, -1, 0.5, 2.5, 3e9, 1e308, 7};
-                double v = values[pick(0, 7)];
+                // Also the edges of the whole-number tier: the 32-bit range,
+                // products beyond 2^53, a negative zero.
+                const double values[] = {0, 1, -1, 0.5, 2.5, 3e9, 1e308, 7, -0.0, 2147483647, -2147483648, 65536, 3e15};
+                double v = values[pick(0, 12)];
                 uint8_t raw[8];
                 std::memcpy(raw, &v, 8);
                 code.insert(code.end(), raw, raw + 8);
@@ -292,13 +342,14 @@ private:
             }
             break;
         }
-        case 1: // global variable
+        case 1:
+        case 3:
+        case 9: // a global variable
             code.push_back(1);
             code.push_back(static_cast<uint8_t>(pick(1, 7)));
             u16(code, pick(0, 3));
             break;
-        case 2:
-        case 3: // element of the double array
+        case 2: // element of the double array
             code.insert(code.end(), {3, 7, 0, 0, 1});
             expression(code, depth + 1);
             break;
@@ -313,6 +364,13 @@ private:
 
     void expression(Bytes& code, int depth)
     {
+        term(code, depth);
+        code.push_back(11);
+    }
+
+    // An operand and operators applied to it.
+    void term(Bytes& code, int depth)
+    {
         operand(code, depth);
         const int steps = pick(0, 3);
         for (int i = 0; i < steps; ++i) {
@@ -325,7 +383,6 @@ private:
                 code.push_back(binary[pick(0, sizeof binary - 1)]);
             }
         }
-        code.push_back(11);
     }
 
     std::mt19937 m_random;
@@ -381,5 +438,54 @@ TEST(CompiledCode, BehavesLikeTheGeneralPath)
         const Outcome compiled = run(code, maker.main_start(), true);
         ASSERT_EQ(compiled.error, general.error) << "seed " << seed;
         ASSERT_TRUE(compiled == general) << "seed " << seed;
+    }
+}
+
+// The edges of the whole-number tier, each run both ways: Round and
+// IntDivide's Trunc at the ends of the 32-bit range, products beyond 2^53 and
+// a negative zero stored into a Double.
+TEST(CompiledCode, WholeNumberEdges)
+{
+    auto long_literal = [](int64_t value) {
+        const int32_t v = static_cast<int32_t>(value);
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&v);
+        return Bytes{2, 5, raw[0], raw[1], raw[2], raw[3]};
+    };
+    const Bytes b = {1, 5, 1, 0}; // g.long.1
+    struct Case {
+        int64_t start; // of g.long.1
+        uint8_t kind;  // of the assigned g.KIND.0
+        Bytes expression;
+    };
+    const Bytes one = long_literal(1);
+    const Bytes two = long_literal(2);
+    const Bytes minus_one = long_literal(-1);
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const Case cases[] = {
+        {2147483646, 5, join({b, one, {54}, one, {50}})},        // (b + 1) and 1 at the top of the range
+        {2147483647, 5, join({b, one, {54}, one, {50}})},        // one beyond it
+        {-2147483647, 5, join({b, two, {55}, two, {74}})},       // (b - 2) \ 2 with b - 2 = -2^31 - 1
+        {-2147483648, 5, join({b, two, {55}, two, {74}})},       // one below it
+        {65536, 7, join({b, b, {56}, b, {56}, b, {56}})},        // 2^64: beyond 2^53
+        {94906267, 7, join({b, b, {56}, one, {54}})},            // about 2^53
+        {0, 7, join({b, minus_one, {56}})},                      // -0
+        {0, 7, join({b, {73}})},                                 // -0
+        {5, 3, join({b, b, {56}, b, {62}})},                     // b * b > b: a comparison
+        {-2147483648, 5, join({b, {73}, one, {55}})},            // -b - 1
+    };
+    for (const Case& c : cases) {
+        Bytes code = join({{1, 5, 1, 0}, long_literal(c.start), {11}});
+        code.insert(code.end(), {1, c.kind, 0, 0});
+        code.insert(code.end(), c.expression.begin(), c.expression.end());
+        code.insert(code.end(), {11, 34, 34});
+        const Outcome general = run(code, 0, false);
+        const Outcome compiled = run(code, 0, true);
+        EXPECT_EQ(compiled.error, general.error) << "start " << c.start;
+        EXPECT_TRUE(compiled == general) << "start " << c.start;
     }
 }

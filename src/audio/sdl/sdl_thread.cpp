@@ -1,4 +1,4 @@
-#include "audio/sdl_thread.hpp"
+#include "audio/sdl/sdl_thread.hpp"
 
 #include <SDL2/SDL.h>
 

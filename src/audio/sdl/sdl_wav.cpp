@@ -1,6 +1,7 @@
-#include "audio/wav_decoder.hpp"
-
-#include "audio/sdl_thread.hpp"
+// WAV images to the mixer's frames: SDL reads the file format and converts
+// channels and rate.
+#include "audio/sdl/sdl_audio.hpp"
+#include "audio/sdl/sdl_thread.hpp"
 
 #include <SDL2/SDL.h>
 
@@ -11,7 +12,7 @@
 
 namespace basalt::audio {
 
-DecodedSound decode_wav(std::span<const uint8_t> image)
+DecodedSound decode_wav_with_sdl(std::span<const uint8_t> image)
 {
     release_sdl_data_at_thread_end();
     DecodedSound result;

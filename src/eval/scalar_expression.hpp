@@ -1,0 +1,81 @@
+// Scalar expressions: a compiled expression made only of numeric variables,
+// parameters, constants and operators (no elements, no calls) is translated
+// once more, into an accumulator form: the value on top is kept in a register
+// and an operator whose right operand is a variable or a constant reads it
+// itself, so most operators cost one dispatch and no stack traffic. Where the
+// left operand of + * = <> < > <= >= AND OR is a global variable and the right
+// one an expression, the two change places (x + e becomes e + x, x < e
+// becomes e > x): the results are the same, a global's load has no effects
+// and the fault messages name no operand.
+//
+// The translation runs in one of two tiers. The whole tier holds every value
+// as a 64-bit integer: it is chosen when every operand is a whole number of
+// an integer kind or a whole constant, every operator keeps whole values
+// (+ - * comparisons, the integer operators) and no intermediate value can
+// exceed 2^53 in magnitude, so that each double operation of the general path
+// would have been exact and gives the same number; its result can be stored
+// without a conversion. The real tier holds doubles and is the general rules
+// of the compiled operations, step for step.
+#pragma once
+
+#include "eval/compiled_expression.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace basalt {
+
+struct RuntimeState;
+
+// Every operation of a scalar expression, listed once: the list gives the
+// codes and the runners' dispatch tables. "Global32" operands are global
+// Integer or Long variables; "Operand" is any other compiled operand.
+#define BASALT_SCALAR_OPERATIONS(X) \
+    /* Push the accumulator and load an operand into it. */                                                            \
+    X(PushGlobal32) X(PushGlobalDouble) X(PushConstant) X(PushOperand)                                                   \
+    /* Operators on the value below the accumulator and the accumulator. */                                            \
+    X(Add) X(Subtract) X(Multiply) X(Divide) X(Equal) X(NotEqual) X(Greater) X(Less) X(GreaterOrEqual) X(LessOrEqual)   \
+    X(Power) X(IntegerOperator) /* kind = token */                                                                      \
+    X(AndWhole) X(OrWhole) X(XorWhole) X(ModWhole) X(IntDivideWhole) X(ShiftLeftWhole) X(ShiftRightWhole)               \
+    /* Operators on the accumulator and a constant. */                                                                 \
+    X(AddConstant) X(SubtractConstant) X(MultiplyConstant) X(DivideConstant)                                           \
+    X(EqualConstant) X(NotEqualConstant) X(GreaterConstant) X(LessConstant) X(GreaterOrEqualConstant)                  \
+    X(LessOrEqualConstant)                                                                                             \
+    X(IntegerOperatorConstant) /* kind = token, whole = constant */                                                     \
+    X(AndWholeConstant) X(OrWholeConstant) X(ModWholeConstant) X(IntDivideWholeConstant)                               \
+    /* Operators on the accumulator and a global Integer or Long variable. */                                          \
+    X(AddGlobal32) X(SubtractGlobal32) X(MultiplyGlobal32)                                                             \
+    X(EqualGlobal32) X(NotEqualGlobal32) X(GreaterGlobal32) X(LessGlobal32) X(GreaterOrEqualGlobal32)                  \
+    X(LessOrEqualGlobal32) X(AndWholeGlobal32) X(OrWholeGlobal32)                                                      \
+    /* Operators on the accumulator and a global Double variable. */                                                   \
+    X(AddGlobalDouble) X(SubtractGlobalDouble) X(MultiplyGlobalDouble)                                                 \
+    /* Operators on the accumulator alone. */                                                                          \
+    X(Negate) X(NotWhole)                                                                                              \
+    X(End)
+
+struct ScalarOperation {
+    enum Code : uint8_t {
+#define BASALT_SCALAR_CODE(name) name,
+        BASALT_SCALAR_OPERATIONS(BASALT_SCALAR_CODE)
+#undef BASALT_SCALAR_CODE
+    };
+    Code code;
+    uint8_t kind;   // VarKind of an operand; token of an integer operator
+    CompiledOperation::Code source; // PushOperand: the compiled operand it loads
+    uint32_t offset; // byte offset of a variable, parameter number
+    union {
+        int64_t whole; // constant of the whole tier and of the integer constant forms
+        double value;  // constant of the real tier
+    };
+};
+
+enum class ScalarTier : uint8_t { Whole, Real };
+
+// Translates a compiled expression (its operations up to End); false when it
+// has operations of another sort. `tier` receives the tier chosen.
+bool compile_scalar(const CompiledOperation* operations, std::vector<ScalarOperation>& out, ScalarTier& tier);
+
+[[gnu::hot]] int64_t run_scalar_whole(RuntimeState&, const ScalarOperation* operations);
+[[gnu::hot]] double run_scalar_real(RuntimeState&, const ScalarOperation* operations);
+
+}
