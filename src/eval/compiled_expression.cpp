@@ -626,6 +626,11 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
         top[-1] = trunc32(top[-1]);
         DISPATCH();
     op_ElementPosition: {
+        if (op->count == 1) {
+            // The array number was checked when the expression was compiled.
+            top[-1] = element_position_1(state, op->kind, static_cast<int>(op->offset), top[-1]);
+            DISPATCH();
+        }
         double* first = top - op->count;
         *first = static_cast<double>(element_position_of(state, op->kind, static_cast<int>(op->offset), first, op->count));
         top = first + 1;
@@ -655,7 +660,15 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
         top = first;
         DISPATCH();
     }
-    op_ElementLoad: top[-1] = load_element(state, op->kind, static_cast<size_t>(top[-1])); DISPATCH();
+    op_ElementLoad: {
+        // Inside the store the value is read here; beyond it load_element
+        // reports the error.
+        const size_t position = static_cast<size_t>(top[-1]);
+        const ByteStore& store = state.array_data[op->kind];
+        top[-1] = position + kKindWidth[op->kind] <= store.size() ? load_at(store, op->kind, position)
+                                                                  : load_element(state, op->kind, position);
+        DISPATCH();
+    }
     op_StoreArgument:
         state.last_number = top[-1];
         store_argument(state, op->offset, *--top);
@@ -674,7 +687,17 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
     op_ElementStore:
         // The value is in LastNumber before the store, which may fail.
         state.last_number = top[-1];
-        store_element_at(state, op->kind, static_cast<size_t>(top[-2]), top[-1]);
+        {
+            // Inside the store (and so within its limit) the value is stored
+            // here; store_element_at checks the limit of a store that grows.
+            const size_t position = static_cast<size_t>(top[-2]);
+            const size_t end = position + kKindWidth[op->kind];
+            ByteStore& store = state.array_data[op->kind];
+            if (end <= store.size() && end <= state.store_limit) [[likely]]
+                store_at(store, op->kind, position, top[-1]);
+            else
+                store_element_at(state, op->kind, position, top[-1]);
+        }
         top[-2] = top[-1];
         --top;
         DISPATCH();
