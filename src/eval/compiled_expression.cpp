@@ -149,6 +149,34 @@ double parameter_value(RuntimeState& state, uint8_t type, uint32_t number)
     }
 }
 
+// The number of the array passed by reference in a parameter of the running
+// call, with the general path's checks (made there before the subscripts).
+[[gnu::always_inline]] inline int parameter_array(RuntimeState& state, uint8_t kind, uint32_t parameter)
+{
+    const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + parameter;
+    if (state.call_depth > 0 && slot < state.param_kinds.size()) [[likely]] {
+        const int number = state.param_kinds[slot].index;
+        if (number < kArraysPerKind) [[likely]]
+            return number;
+    }
+    const int number = parameter_reference(state, parameter).index;
+    array_descriptor(state, kind, number);
+    return number;
+}
+
+// The byte position of element `subscript` (truncated) of numeric array
+// `number` (checked), as element_position_of gives it for one subscript.
+[[gnu::always_inline]] inline double element_position_1(RuntimeState& state, uint8_t kind, int number, double subscript)
+{
+    const ArrayDescriptor& descriptor = state.array_descriptors[kind][static_cast<size_t>(number)];
+    const int32_t e = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(subscript)) +
+                                           static_cast<uint32_t>(descriptor.offset[0]));
+    const int64_t position = descriptor.base + static_cast<int64_t>(kKindWidth[kind]) * e;
+    if (position < 0) [[unlikely]]
+        return static_cast<double>(element_position_of(state, kind, number, &subscript, 1)); // the error
+    return static_cast<double>(position);
+}
+
 template <typename T>
 [[gnu::always_inline]] inline double load_global(const ByteStore& store, uint32_t offset)
 {
@@ -251,10 +279,20 @@ bool CompiledExpressions::compile_parameter_element(const CodeStream& code, size
 {
     if (!is_numeric_kind(kind) || base + 1 > kStackDepth)
         return false;
+    const size_t first = operations.size();
     operations.push_back({Op::ParameterArray, kind, 0, parameter, 0});
     int count = 0;
     if (!compile_subscripts(code, position, base + 1, operations, end, count))
         return false;
+    // One constant subscript (that truncates without an error): one operation.
+    if (count == 1 && operations.size() == first + 3 && operations[first + 1].code == Op::Constant) {
+        const double subscript = operations[first + 1].value;
+        if (subscript > -2147483649.0 && subscript < 2147483648.0) {
+            operations.resize(first);
+            operations.push_back({Op::ParameterElementConstant, kind, 0, parameter, subscript});
+            return true;
+        }
+    }
     operations.push_back({Op::ParameterElementPosition, kind, static_cast<uint8_t>(count), 0, 0});
     return true;
 }
@@ -389,7 +427,8 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
             uint32_t entry;
             std::memcpy(&entry, bytes + pos + 2, 4);
             pos += 6;
-            if (result_type < 2 || result_type > 8)
+            // An entry outside the code is reported by the general path.
+            if (result_type < 2 || result_type > 8 || static_cast<uint64_t>(entry) + 4 > size)
                 return false;
             for (uint8_t i = 0; i < count; ++i) {
                 if (!need(1))
@@ -623,6 +662,11 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
         top[-1] = trunc32(top[-1]);
         DISPATCH();
     op_ElementPosition: {
+        if (op->count == 1) {
+            // The array number was checked when the expression was compiled.
+            top[-1] = element_position_1(state, op->kind, static_cast<int>(op->offset), top[-1]);
+            DISPATCH();
+        }
         double* first = top - op->count;
         *first = static_cast<double>(element_position_of(state, op->kind, static_cast<int>(op->offset), first, op->count));
         top = first + 1;
@@ -644,22 +688,39 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
                                        numeric_element_position<2>(state, op->kind, static_cast<int>(op->offset), top - 2));
         --top;
         DISPATCH();
-    op_ParameterArray: {
+    op_ParameterArray:
         // The general path's order: the reference and the array are
         // checked before any subscript is evaluated.
-        const uint16_t number = parameter_reference(state, op->offset).index;
-        array_descriptor(state, op->kind, number);
-        *top++ = number;
+        *top++ = parameter_array(state, op->kind, op->offset);
+        DISPATCH();
+    op_ParameterElementConstant: {
+        const int number = parameter_array(state, op->kind, op->offset);
+        // The subscript is evaluated into LastNumber before it is truncated.
+        state.last_number = op->value;
+        *top++ = element_position_1(state, op->kind, number, static_cast<double>(static_cast<int32_t>(op->value)));
         DISPATCH();
     }
     op_ParameterElementPosition: {
+        if (op->count == 1) {
+            top[-2] = element_position_1(state, op->kind, static_cast<int>(top[-2]), top[-1]);
+            --top;
+            DISPATCH();
+        }
         double* first = top - op->count;
         first[-1] = static_cast<double>(
             element_position_of(state, op->kind, static_cast<int>(first[-1]), first, op->count));
         top = first;
         DISPATCH();
     }
-    op_ElementLoad: top[-1] = load_element(state, op->kind, static_cast<size_t>(top[-1])); DISPATCH();
+    op_ElementLoad: {
+        // Inside the store the value is read here; beyond it load_element
+        // reports the error.
+        const size_t position = static_cast<size_t>(top[-1]);
+        const ByteStore& store = state.array_data[op->kind];
+        top[-1] = position + kKindWidth[op->kind] <= store.size() ? load_at(store, op->kind, position)
+                                                                  : load_element(state, op->kind, position);
+        DISPATCH();
+    }
     op_StoreArgument:
         state.last_number = top[-1];
         store_argument(state, op->offset, *--top);
@@ -678,7 +739,17 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
     op_ElementStore:
         // The value is in LastNumber before the store, which may fail.
         state.last_number = top[-1];
-        store_element_at(state, op->kind, static_cast<size_t>(top[-2]), top[-1]);
+        {
+            // Inside the store (and so within its limit) the value is stored
+            // here; store_element_at checks the limit of a store that grows.
+            const size_t position = static_cast<size_t>(top[-2]);
+            const size_t end = position + kKindWidth[op->kind];
+            ByteStore& store = state.array_data[op->kind];
+            if (end <= store.size() && end <= state.store_limit) [[likely]]
+                store_at(store, op->kind, position, top[-1]);
+            else
+                store_element_at(state, op->kind, position, top[-1]);
+        }
         top[-2] = top[-1];
         --top;
         DISPATCH();

@@ -140,15 +140,19 @@ bool acts_on_result(uint8_t result_type) { return result_type == 0 || (result_ty
 double call_numeric_function(Interpreter& interpreter, uint32_t entry, size_t resume)
 {
     RuntimeState& state = interpreter.state();
-    interpreter.code().seek(resume);
-    std::string saved_string;
-    if (!state.saved_string.empty())
-        saved_string = state.saved_string;
+    // As call_from_expression: the caller's pending result is put back after
+    // the call. Most callers have no string result pending, and then nothing
+    // is copied.
     const double saved_number = state.saved_number;
-    run_body(interpreter, entry, LevelEntry::Grow);
-    const double result = state.saved_number;
-    if (!saved_string.empty() || !state.saved_string.empty())
+    if (state.saved_string.empty()) [[likely]] {
+        interpreter.call_compiled_body(entry + 4, static_cast<uint32_t>(resume));
+        state.saved_string.clear();
+    } else {
+        std::string saved_string = state.saved_string;
+        interpreter.call_compiled_body(entry + 4, static_cast<uint32_t>(resume));
         state.saved_string.swap(saved_string);
+    }
+    const double result = state.saved_number;
     state.saved_number = saved_number;
     return result;
 }

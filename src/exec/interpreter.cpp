@@ -364,10 +364,16 @@ void Interpreter::call_body(const CompiledStatement& statement)
     // settle it before anything reads it, and so does the end of the run.
     if (statement.expression.count != 0)
         run_compiled(*this, statement.expression.operations);
-    m_state.return_stack.push_back(statement.next);
+    call_compiled_body(statement.target, statement.next);
+}
+
+void Interpreter::call_compiled_body(uint32_t start, uint32_t resume)
+{
+    m_state.return_stack.push_back(resume);
     m_state.enter_call_level();
-    m_state.code.seek(statement.target);
+    m_state.code.seek(start);
     run();
+    m_state.code.seek(resume);
 }
 
 namespace {

@@ -112,6 +112,12 @@ public:
             stack_overflow();
     }
 
+    // Runs a body as a call from compiled code whose arguments are in place:
+    // the resume position goes on the return stack, the level is entered, the
+    // body runs from `start` in a run of its own, and the position is put
+    // back to `resume`.
+    void call_compiled_body(uint32_t start, uint32_t resume);
+
     // Position of the opcode of the statement being executed (innermost run).
     size_t statement_position() const { return m_statement_position; }
 

@@ -18,19 +18,14 @@ RuntimeState::~RuntimeState()
         slot->reset();
 }
 
-void RuntimeState::enter_call_level()
+void RuntimeState::grow_for_level()
 {
-    ++call_depth;
     // Grow by 12 slots at a time although a level uses 11: programs may count on
-    // the slack of the argument stores.
-    const size_t needed = static_cast<size_t>(call_depth) * kArgumentSlots + kArgumentSlots;
-    // The three stores grow together (their rules are the same), so that one
-    // size check serves all of them.
-    if (param_values.size() < needed) [[unlikely]] {
-        param_values.resize(param_values.size() + 12);
-        param_kinds.resize(param_kinds.size() + 12);
-        param_strings.resize(param_strings.size() + 12);
-    }
+    // the slack of the argument stores. The three stores grow together (their
+    // rules are the same), so that one size check serves all of them.
+    param_values.resize(param_values.size() + 12);
+    param_kinds.resize(param_kinds.size() + 12);
+    param_strings.resize(param_strings.size() + 12);
 }
 
 void RuntimeState::grow_argument_slots(size_t slot)

@@ -269,8 +269,13 @@ struct RuntimeState {
     }
 
     // Enters the next call level: increments call_depth and grows the argument
-    // stores to hold it.
-    void enter_call_level();
+    // stores to hold it (and the level after it).
+    void enter_call_level()
+    {
+        ++call_depth;
+        if (param_values.size() < static_cast<size_t>(call_depth) * kArgumentSlots + kArgumentSlots) [[unlikely]]
+            grow_for_level();
+    }
 
     // The locals of the running call; a run-time error in the main code.
     Frame& current_frame()
@@ -283,6 +288,7 @@ struct RuntimeState {
 private:
     void grow_frames();
     void grow_argument_slots(size_t slot);
+    void grow_for_level();
     [[noreturn]] static void no_frame();
 };
 
