@@ -105,7 +105,15 @@ std::string describe(const CodeStream& code, size_t position)
 }
 
 // Runs the interpreter on a thread of its own with a stack large enough for
-// deeply recursive programs.
+// deeply recursive programs (about a million call levels). Every level keeps a
+// frame until shut-down, so a recursion without end must meet the stack
+// overflow check before it has taken gigabytes of memory; sanitizer builds use
+// larger native frames and get a larger stack.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kInterpreterStackSize = size_t(512) << 20;
+#else
+constexpr size_t kInterpreterStackSize = size_t(256) << 20;
+#endif
 template <typename Body>
 void run_with_large_stack(Body body)
 {
@@ -115,7 +123,7 @@ void run_with_large_stack(Body body)
     } job{&body, nullptr};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, size_t(1) << 30);
+    pthread_attr_setstacksize(&attributes, kInterpreterStackSize);
     pthread_t thread;
     auto entry = [](void* argument) -> void* {
         auto* j = static_cast<Job*>(argument);
