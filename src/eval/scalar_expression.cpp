@@ -216,15 +216,7 @@ int64_t whole_integer_operation(uint8_t token, int64_t a, int64_t b)
     }
     const int32_t x = round_whole(a);
     const int32_t y = round_whole(b);
-    switch (token) {
-    case 50: return x & y;
-    case 51: return x | y;
-    case 52: return x ^ y;
-    case 59: return x - checked_quotient(x, y) * y;
-    case 70: return static_cast<int32_t>(static_cast<uint32_t>(x) << (static_cast<uint32_t>(y) & 31));
-    case 71: return static_cast<int32_t>(static_cast<uint32_t>(x) >> (static_cast<uint32_t>(y) & 31));
-    default: return 0;
-    }
+    return binary_integer_operator(token, x, y);
 }
 
 [[gnu::always_inline]] inline int32_t global32(const RuntimeState& state, const Scalar* op)

@@ -53,6 +53,20 @@ inline int32_t checked_quotient(int32_t a, int32_t b)
         integer_division_fault(a, b);
     return a / b;
 }
+// AND, OR, XOR, MOD, SHL and SHR on operands already rounded to 32 bits.
+[[gnu::always_inline]] inline int32_t binary_integer_operator(uint8_t token, int32_t x, int32_t y)
+{
+    switch (token) {
+    case 50: return x & y;
+    case 51: return x | y;
+    case 52: return x ^ y;
+    case 59: return x - checked_quotient(x, y) * y;
+    case 70: return static_cast<int32_t>(static_cast<uint32_t>(x) << (static_cast<uint32_t>(y) & 31));
+    case 71: return static_cast<int32_t>(static_cast<uint32_t>(x) >> (static_cast<uint32_t>(y) & 31));
+    default: return 0;
+    }
+}
+
 [[gnu::always_inline]] inline double integer_operation(uint8_t token, double a, double b)
 {
     switch (token) {
@@ -64,17 +78,10 @@ inline int32_t checked_quotient(int32_t a, int32_t b)
     }
     default: break;
     }
+    // Left operand first: its Round fault is the one reported.
     const int32_t x = round32(a);
     const int32_t y = round32(b);
-    switch (token) {
-    case 50: return x & y;
-    case 51: return x | y;
-    case 52: return x ^ y;
-    case 59: return x - checked_quotient(x, y) * y;
-    case 70: return static_cast<int32_t>(static_cast<uint32_t>(x) << (static_cast<uint32_t>(y) & 31));
-    case 71: return static_cast<int32_t>(static_cast<uint32_t>(x) >> (static_cast<uint32_t>(y) & 31));
-    default: return 0;
-    }
+    return binary_integer_operator(token, x, y);
 }
 
 // Pushes a Variant by the variant rule: it takes the kind of the expression it
