@@ -168,23 +168,16 @@ void EventBridge::key_press(ObjectRef sender, int character)
     run_guarded(slot);
 }
 
-void EventBridge::key_down(ObjectRef sender, int key, int shift)
+void EventBridge::key_down(ObjectRef sender, int key, int shift) { key_transition(sender, SlotKeyDown, key, shift); }
+
+void EventBridge::key_up(ObjectRef sender, int key, int shift) { key_transition(sender, SlotKeyUp, key, shift); }
+
+void EventBridge::key_transition(ObjectRef sender, FormSlot form_slot, int key, int shift)
 {
     // The two numbers are written before any handler is looked for.
     number_argument(0, key & 0xFFFF);
     number_argument(1, shift);
-    uint32_t* slot = slot_of(sender, SlotKeyDown, -1);
-    if (!slot || *slot == 0)
-        return;
-    object_argument(2, sender);
-    run_guarded(slot);
-}
-
-void EventBridge::key_up(ObjectRef sender, int key, int shift)
-{
-    number_argument(0, key & 0xFFFF);
-    number_argument(1, shift);
-    uint32_t* slot = slot_of(sender, SlotKeyUp, -1);
+    uint32_t* slot = slot_of(sender, form_slot, -1);
     if (!slot || *slot == 0)
         return;
     object_argument(2, sender);

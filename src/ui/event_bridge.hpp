@@ -82,6 +82,8 @@ public:
 
 private:
     uint32_t* slot_of(ObjectRef sender, FormSlot form_slot, int paint_box_slot);
+    // Key down and key up: the same arguments, each with a slot of its own.
+    void key_transition(ObjectRef sender, FormSlot form_slot, int key, int shift);
     // Writes parameter i of the next level: a number (through LastNumber) or
     // an object reference.
     void number_argument(int i, double value);

@@ -1126,30 +1126,24 @@ void QtBackend::ellipse(ObjectRef object, Rect bounds, int64_t pen, int64_t fill
     after_drawing(object);
 }
 
-void QtBackend::frame_rect(ObjectRef object, Rect r, int64_t colour)
+// FrameRect and FillRect draw in the brush colour whatever the brush style,
+// on the rectangle with its corners put in order; the style is kept.
+template <void (Canvas::*Draw)(Rect)>
+void QtBackend::solid_rect(ObjectRef object, Rect r, int64_t colour)
 {
     Canvas& c = canvas_of(object);
     c.brush_colour = colour;
-    // The frame is drawn in the brush colour whatever the brush style.
     const BrushStyle style = c.brush_style;
     c.brush_style = BrushStyle::Solid;
-    c.frame_rect(Rect{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-                      std::max(r.top, r.bottom)});
+    (c.*Draw)(Rect{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                   std::max(r.top, r.bottom)});
     c.brush_style = style;
     after_drawing(object);
 }
 
-void QtBackend::fill_rect(ObjectRef object, Rect r, int64_t colour)
-{
-    Canvas& c = canvas_of(object);
-    c.brush_colour = colour;
-    const BrushStyle style = c.brush_style;
-    c.brush_style = BrushStyle::Solid;
-    c.fill_rect(Rect{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-                     std::max(r.top, r.bottom)});
-    c.brush_style = style;
-    after_drawing(object);
-}
+void QtBackend::frame_rect(ObjectRef object, Rect r, int64_t colour) { solid_rect<&Canvas::frame_rect>(object, r, colour); }
+
+void QtBackend::fill_rect(ObjectRef object, Rect r, int64_t colour) { solid_rect<&Canvas::fill_rect>(object, r, colour); }
 
 void QtBackend::round_rect(ObjectRef object, Rect bounds, int w, int h, int64_t colour)
 {

@@ -97,6 +97,7 @@ private:
     Canvas& canvas_of(ObjectRef object);
     FontState& font_of(ObjectRef object);
     void after_drawing(ObjectRef object);
+    template <void (Canvas::*Draw)(Rect)> void solid_rect(ObjectRef object, Rect bounds, int64_t colour);
     void run_pending_paints();
     void apply_window_flags(FormObject& form);
     void layout_paint_boxes(int32_t form);
