@@ -823,6 +823,15 @@ double compiled_operand_value(RuntimeState& state, const CompiledOperation& oper
     case Op::Parameter: return parameter_value(state, operand.kind, operand.offset);
     case Op::RoundedParameter: return round32(parameter_slot(state, operand.offset));
     case Op::PlainParameter: return parameter_slot(state, operand.offset);
+    case Op::StructureField:
+        return load_field(structure_at(state, operand.offset & 0xFFFF), operand.kind, static_cast<int>(operand.offset >> 16));
+    case Op::ParameterStructureField: {
+        const uint32_t number = operand.offset & 0xFFFF;
+        if (state.call_depth <= 0) [[unlikely]]
+            raise_parameter_outside(number);
+        const TStructs& structure = structure_at(state, parameter_reference(state, number).index);
+        return load_field(structure, operand.kind, static_cast<int>(operand.offset >> 16));
+    }
     default: return operand.value;
     }
 }

@@ -166,7 +166,8 @@ private:
 // Runs a compiled expression (its list ends with End); the result is a number.
 [[gnu::hot]] double run_compiled(Interpreter&, const CompiledOperation* operations);
 
-// The value one operand operation (a variable, parameter or constant) pushes.
+// The value one operand operation (a variable, parameter, constant or field of
+// a structure) pushes.
 double compiled_operand_value(RuntimeState&, const CompiledOperation& operand);
 
 }

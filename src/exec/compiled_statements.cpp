@@ -33,6 +33,7 @@ void CompiledStatements::compile_scalar_form(CompiledStatement& statement)
     case Code::AssignGlobal: whole = Code::AssignGlobalWhole; real = Code::AssignGlobalReal; break;
     case Code::AssignLocal: whole = Code::AssignLocalWhole; real = Code::AssignLocalReal; break;
     case Code::JumpIfZero: whole = Code::JumpIfZeroWhole; real = Code::JumpIfZeroReal; break;
+    case Code::AssignStructureField: whole = Code::AssignStructureFieldWhole; real = Code::AssignStructureFieldReal; break;
     default: return;
     }
     std::vector<ScalarOperation> operations;

@@ -36,6 +36,9 @@ struct CompiledStatement {
         AssignParameterField,   // a numeric field of the structure passed by reference: the same
         CallSubroutine,         // expression = the argument writes, target = the body's first statement
         EndBody,
+        // AssignStructureField with the value in its scalar form.
+        AssignStructureFieldWhole,
+        AssignStructureFieldReal,
     };
     // What `let s = s + PIECE + PIECE ...` appends: a literal of the code, a
     // string variable of either scope, a string parameter, or NumToStr of a

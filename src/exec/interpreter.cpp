@@ -233,6 +233,23 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
         store_at(structure.bytes, statement.kind, position, value);
         return statement.next;
     }
+    case CompiledStatement::AssignStructureFieldWhole: {
+        // A scalar value declares nothing: the structure's bytes stay put.
+        TStructs& structure = structure_at(m_state, statement.offset);
+        const size_t position = field_position(structure, static_cast<int>(statement.target));
+        const int64_t value = run_scalar_whole(m_state, statement.scalar);
+        m_state.last_number = static_cast<double>(value);
+        store_whole(structure.bytes, statement.kind, position, value);
+        return statement.next;
+    }
+    case CompiledStatement::AssignStructureFieldReal: {
+        TStructs& structure = structure_at(m_state, statement.offset);
+        const size_t position = field_position(structure, static_cast<int>(statement.target));
+        const double value = run_scalar_real(m_state, statement.scalar);
+        m_state.last_number = value;
+        store_at(structure.bytes, statement.kind, position, value);
+        return statement.next;
+    }
     case CompiledStatement::AssignParameter:
     case CompiledStatement::AssignParameterElement:
     case CompiledStatement::AssignParameterField:
