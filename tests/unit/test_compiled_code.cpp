@@ -2,6 +2,7 @@
 // like the general path: same values, same stores, same errors. Random
 // programs run both ways and are compared.
 #include "exec/interpreter.hpp"
+#include "values/value_store.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,17 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// A number compared by its bits: a NaN equals the same NaN, and -0 is not 0.
+struct Bits {
+    double value = 0;
+    Bits& operator=(double x)
+    {
+        value = x;
+        return *this;
+    }
+    bool operator==(const Bits& other) const { return std::memcmp(&value, &other.value, sizeof value) == 0; }
+};
+
 struct Outcome {
     std::string error;
     std::vector<ByteStore> globals;
@@ -23,17 +35,24 @@ struct Outcome {
     std::vector<std::string> string_elements;
     std::vector<std::string> parameter_strings;
     std::vector<ByteStore> structures;
+    std::vector<ByteStore> locals; // of every frame, kinds 1 … 7
     std::string last_string;
-    double last_number = 0;
-    double saved_number = 0;
+    Bits last_number;
+    Bits saved_number;
     int32_t call_depth = 0;
     size_t returns = 0;
     bool operator==(const Outcome&) const = default;
 };
 
+// Everything, or only the statements and expressions of the scalar tiers
+// (numeric assignments, field assignments, jumps, loops and calls whose
+// expressions are made of variables, locals, parameters, fields, literals
+// and operators).
+enum class Focus { Everything, Scalar };
+
 class ProgramMaker {
 public:
-    explicit ProgramMaker(uint32_t seed) : m_random(seed) {}
+    explicit ProgramMaker(uint32_t seed, Focus focus = Focus::Everything) : m_random(seed), m_focus(focus) {}
 
     // A function F(x AS DOUBLE, n AS LONG) = x * 2 + n at position 1 (its
     // chunk's length field); a subroutine H(a() AS DOUBLE, n AS LONG) that
@@ -52,7 +71,7 @@ public:
                       10, 26, 0, 0, 0, 12, 20, 0, 1, 2, 1, 1, 11, 12, 20, 0, 1, 2, 1, 1, 11, 12, 5, 1, 54, 11, 11,
                       10, 0, 0, 0, 0};
         m_in_subroutine = true;
-        const int body = pick(1, 3);
+        const int body = m_focus == Focus::Scalar ? pick(2, 5) : pick(1, 3);
         for (int i = 0; i < body; ++i)
             subroutine_statement(code);
         m_in_subroutine = false;
@@ -61,7 +80,7 @@ public:
         std::memcpy(code.data() + kSubroutineG, &length, 4);
         m_main_start = code.size();
         declare_structures(code);
-        const int statements = pick(1, 6);
+        const int statements = m_focus == Focus::Scalar ? pick(2, 8) : pick(1, 6);
         for (int i = 0; i < statements; ++i)
             statement(code);
         code.push_back(34);
@@ -177,11 +196,17 @@ private:
     }
 
     // Statements of G: assignments to its by-value and by-reference
-    // arguments (its structure's fields among them), appends to its string
-    // arguments, conditional jumps, and calls of H with G's array passed on.
+    // arguments (its structure's fields among them) and to its locals,
+    // appends to its string arguments, conditional jumps, and calls of H with
+    // G's array passed on.
     void subroutine_statement(Bytes& code)
     {
-        switch (pick(0, 5)) {
+        static const int kScalar[] = {6, 6, 4, 2, 0};
+        switch (m_focus == Focus::Scalar ? kScalar[pick(0, 4)] : pick(0, 6)) {
+        case 6: // let l.KIND.N = expr
+            local(code);
+            expression(code, 0);
+            break;
         case 5: { // letarg p.string.N = p.string.M + PIECE, mostly with M = N
             const uint8_t target = pick(0, 1) == 0 ? 1 : 3;
             code.insert(code.end(), {12, 0, target, 12, 0});
@@ -259,7 +284,8 @@ private:
 
     void statement(Bytes& code)
     {
-        switch (pick(0, 11)) {
+        static const int kScalar[] = {0, 0, 6, 6, 2, 4, 11};
+        switch (m_focus == Focus::Scalar ? kScalar[pick(0, 6)] : pick(0, 11)) {
         case 11:
             loop(code);
             break;
@@ -372,8 +398,88 @@ private:
         }
     }
 
+    // l.KIND.N: a local of the running call, of any numeric kind (outside a
+    // call, an error).
+    void local(Bytes& code)
+    {
+        code.push_back(42);
+        code.push_back(static_cast<uint8_t>(pick(1, 7)));
+        u16(code, pick(0, 2));
+    }
+
+    // A literal of any numeric type.
+    void literal(Bytes& code)
+    {
+        const int type = pick(1, 7);
+        code.push_back(2);
+        code.push_back(static_cast<uint8_t>(type));
+        const int width = type == 1 ? 1 : (type == 2 || type == 4) ? 2 : type == 7 ? 8 : 4;
+        if (type == 7) {
+            // Also the edges of the whole-number tier: the 32-bit range,
+            // products beyond 2^53, a negative zero.
+            const double values[] = {0, 1, -1, 0.5, 2.5, 3e9, 1e308, 7, -0.0, 2147483647, -2147483648, 65536, 3e15};
+            double v = values[pick(0, 12)];
+            uint8_t raw[8];
+            std::memcpy(raw, &v, 8);
+            code.insert(code.end(), raw, raw + 8);
+        } else {
+            for (int i = 0; i < width; ++i)
+                code.push_back(static_cast<uint8_t>(pick(0, 3) == 0 ? pick(0, 255) : (i == 0 ? pick(0, 9) : 0)));
+        }
+    }
+
+    // An operand of the scalar tiers: a literal, a global, a field of a
+    // structure, a nested term, and in G a local, a parameter or a field of
+    // the structure passed by reference.
+    void scalar_operand(Bytes& code, int depth)
+    {
+        switch (pick(0, m_in_subroutine ? 8 : 5)) {
+        case 0: literal(code); break;
+        case 1:
+        case 2: // g.KIND.N
+            code.push_back(1);
+            code.push_back(static_cast<uint8_t>(pick(1, 7)));
+            u16(code, pick(0, 3));
+            break;
+        case 3: // s.I.KIND.FIELD
+            code.push_back(37);
+            u16(code, pick(0, 9) == 0 ? 2 : pick(0, 1));
+            code.push_back(1);
+            field(code, true);
+            break;
+        case 4:
+            if (depth > 2)
+                literal(code);
+            else
+                term(code, depth + 1);
+            break;
+        case 5:
+            if (!m_in_subroutine) { // a local outside a call
+                local(code);
+                break;
+            }
+            [[fallthrough]];
+        case 6:
+            local(code);
+            break;
+        case 7: code.insert(code.end(), {12, static_cast<uint8_t>(pick(0, 1) == 0 ? 5 : 7), 1}); break; // p.KIND.1
+        default: // p.29.2.KIND.FIELD
+            code.insert(code.end(), {12, 29, 2, 37});
+            field(code, true);
+            break;
+        }
+    }
+
     void operand(Bytes& code, int depth)
     {
+        if (m_scalar_only) {
+            scalar_operand(code, depth);
+            return;
+        }
+        if (m_in_subroutine ? pick(0, 4) == 0 : pick(0, 60) == 0) {
+            local(code);
+            return;
+        }
         if (m_in_subroutine && pick(0, 3) == 0) {
             if (pick(0, 2) == 0) { // p.29.2.KIND.FIELD
                 code.insert(code.end(), {12, 29, 2, 37});
@@ -413,25 +519,9 @@ private:
             structure_element(code, depth);
             field(code, true);
             break;
-        case 0: { // literal of any numeric type
-            const int type = pick(1, 7);
-            code.push_back(2);
-            code.push_back(static_cast<uint8_t>(type));
-            const int width = type == 1 ? 1 : (type == 2 || type == 4) ? 2 : type == 7 ? 8 : 4;
-            if (type == 7) {
-                // Also the edges of the whole-number tier: the 32-bit range,
-                // products beyond 2^53, a negative zero.
-                const double values[] = {0, 1, -1, 0.5, 2.5, 3e9, 1e308, 7, -0.0, 2147483647, -2147483648, 65536, 3e15};
-                double v = values[pick(0, 12)];
-                uint8_t raw[8];
-                std::memcpy(raw, &v, 8);
-                code.insert(code.end(), raw, raw + 8);
-            } else {
-                for (int i = 0; i < width; ++i)
-                    code.push_back(static_cast<uint8_t>(pick(0, 3) == 0 ? pick(0, 255) : (i == 0 ? pick(0, 9) : 0)));
-            }
+        case 0:
+            literal(code);
             break;
-        }
         case 1:
         case 9: // a global variable
             code.push_back(1);
@@ -480,10 +570,17 @@ private:
         }
     }
 
+    // An expression; a third of the outermost ones are made only of the
+    // scalar tiers' operands.
     void expression(Bytes& code, int depth)
     {
+        const bool outermost = !m_scalar_only;
+        if (outermost && depth == 0)
+            m_scalar_only = m_focus == Focus::Scalar || pick(0, 2) == 0;
         term(code, depth);
         code.push_back(11);
+        if (outermost)
+            m_scalar_only = false;
     }
 
     // An operand and operators applied to it.
@@ -504,7 +601,9 @@ private:
     }
 
     std::mt19937 m_random;
+    Focus m_focus;
     bool m_in_subroutine = false;
+    bool m_scalar_only = false;
     size_t m_main_start = 0;
 };
 
@@ -513,8 +612,19 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
     RuntimeState state;
     state.store_limit = 4096;
     state.code = CodeStream(code);
-    for (int kind = 1; kind <= 7; ++kind)
-        state.number_vars[static_cast<size_t>(kind)].resize(4 * 8);
+    // Globals 0 … 3 of each kind start at the edges of their kind, of the
+    // 32-bit range and of the whole numbers.
+    static const double kStarts[8][4] = {{},
+                                         {255, 0, 7, 128},
+                                         {-32768, 32767, -1, 5},
+                                         {2147483647, -2147483648.0, 65521, -7},
+                                         {65535, 0, 1, 300},
+                                         {2147483647, -2147483648.0, -1, 1048575},
+                                         {0.5, -3, 1e9, 2.5},
+                                         {3e9, -0.0, 0.5, -2147483648.5}};
+    for (uint8_t kind = 1; kind <= 7; ++kind)
+        for (size_t index = 0; index < 8; ++index)
+            store_at(state.number_vars[kind], kind, index * kKindWidth[kind], index < 4 ? kStarts[kind][index] : 0);
     state.array_descriptors[7][0].span = {4, 1, 1, 1, 1};
     state.array_data[7].resize(4 * 8);
     // Long array 1: 3 x 4 elements with the bounds -1 … 1 and 0 … 3, behind
@@ -522,6 +632,12 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
     state.array_descriptors[5][1] = ArrayDescriptor{8, {1, 0, 0, 0, 0}, {12, 4, 1, 1, 1}};
     state.array_data[5].resize(14 * 4);
     state.string_vars = {"", "x", "yz", ""};
+    // The locals of G's level hold kind + index, so that a local read from the
+    // wrong place or as the wrong kind shows.
+    state.frames.push_back(std::make_unique<Frame>());
+    for (uint8_t kind = 1; kind <= 7; ++kind)
+        for (size_t index = 0; index < 3; ++index)
+            store_at(state.frames[0]->numbers[kind], kind, index * kKindWidth[kind], static_cast<double>(kind + index));
     state.array_descriptors[0][0].span = {4, 1, 1, 1, 1};
     state.string_array_store = {"", "e", "fg", ""};
     InterpreterOptions options;
@@ -546,6 +662,8 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
     outcome.parameter_strings = state.param_strings;
     for (const auto& structure : state.struct_store)
         outcome.structures.push_back(structure->bytes);
+    for (const auto& frame : state.frames)
+        outcome.locals.insert(outcome.locals.end(), frame->numbers.begin() + 1, frame->numbers.end());
     outcome.last_string = state.last_string;
     outcome.last_number = state.last_number;
     outcome.saved_number = state.saved_number;
@@ -560,6 +678,18 @@ TEST(CompiledCode, BehavesLikeTheGeneralPath)
 {
     for (uint32_t seed = 1; seed <= 4000; ++seed) {
         ProgramMaker maker(seed);
+        const Bytes code = maker.program();
+        const Outcome general = run(code, maker.main_start(), false);
+        const Outcome compiled = run(code, maker.main_start(), true);
+        ASSERT_EQ(compiled.error, general.error) << "seed " << seed;
+        ASSERT_TRUE(compiled == general) << "seed " << seed;
+    }
+}
+
+TEST(CompiledCode, ScalarFormsBehaveLikeTheGeneralPath)
+{
+    for (uint32_t seed = 1; seed <= 3000; ++seed) {
+        ProgramMaker maker(seed, Focus::Scalar);
         const Bytes code = maker.program();
         const Outcome general = run(code, maker.main_start(), false);
         const Outcome compiled = run(code, maker.main_start(), true);
@@ -615,4 +745,75 @@ TEST(CompiledCode, WholeNumberEdges)
         EXPECT_EQ(compiled.error, general.error) << "start " << c.start;
         EXPECT_TRUE(compiled == general) << "start " << c.start;
     }
+}
+
+// Every operator between the operand forms of the scalar tiers (globals,
+// locals, fields, parameters, constants and a sum beyond 32 bits), each way
+// round, in a subroutine, both ways: the forms that read their right operand
+// themselves and the integer operators' range checks meet every operator.
+TEST(CompiledCode, ScalarOperandsMeetEveryOperator)
+{
+    auto long_literal = [](int32_t v) {
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&v);
+        return Bytes{2, 5, raw[0], raw[1], raw[2], raw[3]};
+    };
+    const Bytes operands[] = {
+        {1, 5, 0, 0},                        // g.long.0 = 2^31 - 1
+        {1, 3, 1, 0},                        // g.integer.1 = -2^31
+        {1, 5, 0, 0, 1, 5, 3, 0, 54},        // g.long.0 + g.long.3: beyond 32 bits
+        {1, 5, 1, 0, 1, 5, 2, 0, 54},        // g.long.1 + g.long.2: below -2^31
+        {1, 7, 1, 0},                        // g.double.1 = -0
+        {42, 5, 0, 0},                       // l.long.0 = 5
+        {42, 3, 1, 0},                       // l.integer.1 = 4
+        {42, 7, 2, 0},                       // l.double.2 = 9
+        {42, 1, 0, 0},                       // l.byte.0 = 1
+        {37, 0, 0, 1, 5, 0, 0},              // s.0.long.0 = 2147483000
+        {37, 0, 0, 1, 7, 1, 0},              // s.0.double.1 = -2.5
+        {37, 0, 0, 1, 1, 2, 0},              // s.0.byte.2 = 200
+        {12, 5, 1},                          // p.long.1 = 6
+        long_literal(7),
+        long_literal(-7),
+        long_literal(0),
+        long_literal(65521),
+    };
+    const uint8_t operators[] = {50, 51, 52, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 70, 71, 74};
+    // sub G (body at 5): g.double.4 = the expression, g.long.5 = 3 (for
+    // LastNumber), then the expression stored into one of `stores` in turn;
+    // the main code declares s.0, fills its fields and calls G.
+    const Bytes stores[] = {
+        {42, 5, 2, 0},                   // l.long.2
+        {37, 63, 0, 0, KindLong, 0, 0},  // s.0.long.0
+        {37, 63, 0, 0, KindDouble, 1, 0}, // s.0.double.1
+        {1, 2, 2, 0},                    // g.short.2
+    };
+    size_t turn = 0;
+    const Bytes main_code = {37, 0, 0, 1, 0, 0, KindLong, KindDouble, KindByte, 11,
+                             37, 63, 0, 0, KindLong, 0, 0, 2, 5, 0x78, 0xFD, 0xFF, 0x7F, 11,
+                             37, 63, 0, 0, KindDouble, 1, 0, 2, 6, 0, 0, 0x20, 0xC0, 11,
+                             37, 63, 0, 0, KindByte, 2, 0, 2, 1, 200, 11,
+                             0, 3, 2, 1, 0, 0, 0, 20, 0, 0, 5, 2, 1, 6, 11,
+                             34, 34};
+    for (const Bytes& left : operands)
+        for (const Bytes& right : operands)
+            for (const uint8_t op : operators) {
+                Bytes expression = left;
+                expression.insert(expression.end(), right.begin(), right.end());
+                expression.push_back(op);
+                expression.push_back(11);
+                Bytes code = {10, 0, 0, 0, 0, 1, 7, 4, 0};
+                code.insert(code.end(), expression.begin(), expression.end());
+                code.insert(code.end(), {1, 5, 5, 0, 2, 1, 3, 11});
+                const Bytes& store = stores[turn++ % std::size(stores)];
+                code.insert(code.end(), store.begin(), store.end());
+                code.insert(code.end(), expression.begin(), expression.end());
+                code.push_back(11);
+                const uint32_t length = static_cast<uint32_t>(code.size() - 1);
+                std::memcpy(code.data() + 1, &length, 4);
+                const size_t main_start = code.size();
+                code.insert(code.end(), main_code.begin(), main_code.end());
+                const Outcome general = run(code, main_start, false);
+                const Outcome compiled = run(code, main_start, true);
+                ASSERT_EQ(compiled.error, general.error) << "operator " << int(op);
+                ASSERT_TRUE(compiled == general) << "operator " << int(op);
+            }
 }
