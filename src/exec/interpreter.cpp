@@ -6,6 +6,7 @@
 #include "exec/statement_table.hpp"
 #include "exec/structures.hpp"
 #include "values/number_format.hpp"
+#include "values/numeric.hpp"
 #include "values/value_store.hpp"
 
 #include <algorithm>
@@ -318,6 +319,19 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
         m_state.last_number = value;
         return value == 0.0 ? statement.target : statement.next;
     }
+    case CompiledStatement::CompareParameter32: {
+        const ScalarOperation& right = statement.scalar[1];
+        const int64_t value = round32(parameter_slot(m_state, statement.scalar[0].offset));
+        const bool holds = compare_whole(right.code, value, right.whole);
+        m_state.last_number = holds ? -1.0 : 0.0;
+        return holds ? statement.next : statement.target;
+    }
+    case CompiledStatement::SetResultWhole:
+        return set_result(statement, static_cast<double>(run_scalar_whole(m_state, statement.scalar)));
+    case CompiledStatement::SetResultReal:
+        return set_result(statement, run_scalar_real(m_state, statement.scalar));
+    case CompiledStatement::ResultParameter32:
+        return set_result(statement, round32(parameter_slot(m_state, statement.scalar[0].offset)));
     case CompiledStatement::CallSubroutine:
         call_body(statement);
         return statement.next;
@@ -342,9 +356,7 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
         store_at(m_state.current_frame().numbers[statement.kind], statement.kind, statement.offset, value);
         break;
     case CompiledStatement::SetResult:
-        m_state.last_kind = Number;
-        m_state.saved_number = value;
-        break;
+        return set_result(statement, value);
     case CompiledStatement::JumpIfZero:
         return value == 0.0 ? statement.target : statement.next;
     case CompiledStatement::AssignParameter:
@@ -354,6 +366,25 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
         break;
     }
     return statement.next;
+}
+
+uint32_t Interpreter::set_result(const CompiledStatement& statement, double value)
+{
+    m_state.last_number = value;
+    m_state.last_kind = Number;
+    m_state.saved_number = value;
+    if (!statement.ends_body)
+        return statement.next;
+    // The end of the body that follows, as its own compiled statement runs it
+    // (a trace or a statement budget sees it on its own; outside a call the
+    // handler reports it). The error position of a caller's later fault is
+    // the last statement run, the end of the body.
+    if (m_watched || m_state.call_depth <= 0 || m_state.return_stack.empty()) [[unlikely]]
+        return statement.next;
+    m_statement_position = statement.next;
+    --m_state.call_depth;
+    m_state.return_stack.pop_back();
+    return kEndRun;
 }
 
 void Interpreter::call_body(const CompiledStatement& statement)

@@ -161,6 +161,7 @@ private:
     static constexpr uint32_t kNotRun = UINT32_MAX;
     static constexpr uint32_t kEndRun = UINT32_MAX - 1;
     void call_body(const CompiledStatement&);
+    uint32_t set_result(const CompiledStatement&, double value);
     uint32_t run_compiled_statement(const CompiledStatement&);
     bool append_string(const CompiledStatement&);
     bool append_to(std::vector<std::string>& store, size_t index, const CompiledStatement&);
