@@ -125,20 +125,6 @@ void append_operator(std::vector<Op>& operations, Op::Code code)
 }
 
 // A numeric parameter of the running call, converted for its type.
-[[noreturn]] void raise_parameter_outside(uint32_t number)
-{
-    throw RuntimeError("parameter " + std::to_string(number) + " read outside a subroutine or function");
-}
-
-// The stored value of a parameter of the running call.
-[[gnu::always_inline]] inline double parameter_slot(RuntimeState& state, uint32_t number)
-{
-    if (state.call_depth <= 0) [[unlikely]]
-        raise_parameter_outside(number);
-    const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + number;
-    return slot < state.param_values.size() ? state.param_values[slot] : 0;
-}
-
 double parameter_value(RuntimeState& state, uint8_t type, uint32_t number)
 {
     const double value = parameter_slot(state, number);
