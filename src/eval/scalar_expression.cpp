@@ -2,6 +2,7 @@
 
 #include "eval/token_handlers.hpp"
 #include "exec/structures.hpp"
+#include "exec/calls.hpp"
 #include "loader/runtime_state.hpp"
 #include "values/numeric.hpp"
 
@@ -51,6 +52,8 @@ Scalar::Code push_code(const Op& op)
     case Op::GlobalInteger: return Scalar::PushGlobal32;
     case Op::GlobalDouble: return Scalar::PushGlobalDouble;
     case Op::Constant: return Scalar::PushConstant;
+    case Op::RoundedParameter: return Scalar::PushParameter32;
+    case Op::PlainParameter: return Scalar::PushParameterPlain;
     case Op::LocalNumber:
         if (op.kind == KindInteger || op.kind == KindLong)
             return Scalar::PushLocal32;
@@ -539,6 +542,8 @@ template <typename V>
     op_AddLocalDouble: acc = add(acc, static_cast<V>(local_value<double>(state, op))); DISPATCH();
     op_SubtractLocalDouble: acc = subtract(acc, static_cast<V>(local_value<double>(state, op))); DISPATCH();
     op_MultiplyLocalDouble: acc = multiply(acc, static_cast<V>(local_value<double>(state, op))); DISPATCH();
+    op_PushParameter32: *below++ = acc; acc = round32(parameter_slot(state, op->offset)); DISPATCH();
+    op_PushParameterPlain: *below++ = acc; acc = static_cast<V>(parameter_slot(state, op->offset)); DISPATCH();
     op_Negate: acc = -acc; DISPATCH();
     op_NotWhole: acc = ~w32(acc); DISPATCH();
     op_End: return acc;
