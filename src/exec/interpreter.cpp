@@ -270,23 +270,12 @@ handle_AssignStructureField: {
     store_at(structure.bytes, statement->kind, position, value);
     GO_NEXT();
 }
-handle_AssignStructureFieldWhole: {
-    // A scalar value declares nothing: the structure's bytes stay put.
-    TStructs& structure = structure_at(state, statement->offset);
-    const size_t position = field_position(structure, static_cast<int>(statement->target));
-    const int64_t whole = run_scalar_whole(state, statement->scalar);
-    state.last_number = static_cast<double>(whole);
-    store_whole(structure.bytes, statement->kind, position, whole);
+handle_AssignStructureFieldWhole:
+    assign_field_whole(*statement);
     GO_NEXT();
-}
-handle_AssignStructureFieldReal: {
-    TStructs& structure = structure_at(state, statement->offset);
-    const size_t position = field_position(structure, static_cast<int>(statement->target));
-    value = run_scalar_real(state, statement->scalar);
-    state.last_number = value;
-    store_at(structure.bytes, statement->kind, position, value);
+handle_AssignStructureFieldReal:
+    assign_field_real(*statement);
     GO_NEXT();
-}
 handle_AssignParameter:
     // Outside a call the handler reports the assignment.
     if (state.call_depth <= 0) [[unlikely]]
@@ -453,6 +442,25 @@ handle_EndBody:
 #undef GO_NEXT
 #undef GO_TARGET
 #undef NOT_RUN
+}
+
+void Interpreter::assign_field_whole(const CompiledStatement& statement)
+{
+    // A scalar value declares nothing: the structure's bytes stay put.
+    TStructs& structure = structure_at(m_state, statement.offset);
+    const size_t position = field_position(structure, static_cast<int>(statement.target));
+    const int64_t whole = run_scalar_whole(m_state, statement.scalar);
+    m_state.last_number = static_cast<double>(whole);
+    store_whole(structure.bytes, statement.kind, position, whole);
+}
+
+void Interpreter::assign_field_real(const CompiledStatement& statement)
+{
+    TStructs& structure = structure_at(m_state, statement.offset);
+    const size_t position = field_position(structure, static_cast<int>(statement.target));
+    const double value = run_scalar_real(m_state, statement.scalar);
+    m_state.last_number = value;
+    store_at(structure.bytes, statement.kind, position, value);
 }
 
 void Interpreter::call_body(const CompiledStatement& statement)
