@@ -67,6 +67,12 @@ void CompiledStatements::compile_scalar_form(CompiledStatement& statement)
         return;
     const ScalarOperation& first = operations[0];
     const ScalarOperation& second = operations[1];
+    if (statement.code == Code::AssignStructureFieldWhole && first.code == ScalarOperation::PushField32 &&
+        second.code == ScalarOperation::AddConstant && first.kind == statement.kind &&
+        first.offset == CompiledExpressions::field_operand(statement.offset, statement.target)) {
+        statement.code = Code::IncrementField32;
+        return;
+    }
     if (first.code != ScalarOperation::PushGlobal32)
         return;
     if (statement.code == Code::AssignGlobalWhole && second.code == ScalarOperation::AddConstant &&

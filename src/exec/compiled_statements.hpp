@@ -53,6 +53,9 @@ namespace basalt {
     /* AssignStructureField with the value in its scalar form. */                                                      \
     X(AssignStructureFieldWhole)                                                                                       \
     X(AssignStructureFieldReal)                                                                                        \
+    /* `structure s.I.KIND.F = s.I.KIND.F + constant` on an Integer or Long */                                         \
+    /* field (the constant in scalar[1].whole). */                                                                     \
+    X(IncrementField32)                                                                                                \
     /* `ifnot p COMPARISON constant goto` on an Integer or Long parameter */                                          \
     /* (scalar[0] reads it, scalar[1] compares). */                                                                   \
     X(CompareParameter32)                                                                                              \

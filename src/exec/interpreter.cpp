@@ -276,6 +276,9 @@ handle_AssignStructureFieldWhole:
 handle_AssignStructureFieldReal:
     assign_field_real(*statement);
     GO_NEXT();
+handle_IncrementField32:
+    increment_field(*statement);
+    GO_NEXT();
 handle_AssignParameter:
     // Outside a call the handler reports the assignment.
     if (state.call_depth <= 0) [[unlikely]]
@@ -461,6 +464,25 @@ void Interpreter::assign_field_real(const CompiledStatement& statement)
     const double value = run_scalar_real(m_state, statement.scalar);
     m_state.last_number = value;
     store_at(structure.bytes, statement.kind, position, value);
+}
+
+void Interpreter::increment_field(const CompiledStatement& statement)
+{
+    // The place, then the field's value with the read's checks, then the sum
+    // stored with the range check of the store.
+    TStructs& structure = structure_at(m_state, statement.offset);
+    const int field = static_cast<int>(statement.target);
+    const size_t position = field_position(structure, field);
+    if (position + 4 > structure.bytes.size()) [[unlikely]]
+        raise_field_beyond_end(field);
+    int32_t current;
+    std::memcpy(&current, structure.bytes.data() + position, 4);
+    const int64_t sum = current + statement.scalar[1].whole;
+    m_state.last_number = static_cast<double>(sum);
+    if (sum < INT32_MIN || sum > INT32_MAX) [[unlikely]]
+        raise_out_of_range(static_cast<double>(sum));
+    const int32_t stored = static_cast<int32_t>(sum);
+    std::memcpy(structure.bytes.data() + position, &stored, 4);
 }
 
 void Interpreter::call_body(const CompiledStatement& statement)

@@ -176,6 +176,7 @@ private:
     // AssignStructureField with its value in the whole or the real tier.
     void assign_field_whole(const CompiledStatement&);
     void assign_field_real(const CompiledStatement&);
+    void increment_field(const CompiledStatement&);
     bool append_string(const CompiledStatement&);
     bool append_to(std::vector<std::string>& store, size_t index, const CompiledStatement&);
     bool append_element(const CompiledStatement&);

@@ -950,3 +950,46 @@ TEST(CompiledCode, ScalarOperandsMeetEveryOperator)
                 ASSERT_TRUE(compiled == general) << "operator " << int(op);
             }
 }
+
+// `structure s.I.KIND.F = s.I.KIND.F + constant`, run without the scalar
+// runner: the same checks in the same order (structure, field, its bytes,
+// the store's range), also where the read and the store differ.
+TEST(CompiledCode, FieldIncrements)
+{
+    auto increment = [](uint8_t index, uint8_t kind, uint8_t field, uint8_t read_kind, uint8_t read_field, int8_t step) {
+        return Bytes{37, 63, index, 0, kind, field, 0, 37, index, 0, 1, read_kind, read_field, 0,
+                     2, 2, static_cast<uint8_t>(step), static_cast<uint8_t>(step < 0 ? 0xFF : 0), 54, 11};
+    };
+    // s.0 (long, integer, byte); s.1 (byte, byte, byte) has three bytes, so
+    // its first field read as Integer runs past them.
+    const Bytes declarations = {37, 0, 0, 1, 0, 0, KindLong, KindInteger, KindByte, 11,
+                                37, 0, 0, 1, 1, 0, KindByte, KindByte, KindByte, 11};
+    struct Case {
+        int32_t start; // of s.0.long.0
+        Bytes statement;
+    };
+    const Case cases[] = {
+        {5, increment(0, KindLong, 0, KindLong, 0, 1)},
+        {2147483646, increment(0, KindLong, 0, KindLong, 0, 1)},  // up to the top of the range
+        {2147483647, increment(0, KindLong, 0, KindLong, 0, 1)},  // beyond it
+        {-2147483647, increment(0, KindLong, 0, KindLong, 0, -2)}, // below the bottom
+        {7, increment(0, KindInteger, 1, KindInteger, 1, -3)},
+        {7, increment(0, KindLong, 0, KindInteger, 0, 1)},        // read as another kind
+        {7, increment(0, KindLong, 1, KindLong, 0, 1)},           // another field
+        {7, increment(0, KindLong, 3, KindLong, 3, 1)},           // no such field
+        {7, increment(2, KindLong, 0, KindLong, 0, 1)},           // no such structure
+        {7, increment(1, KindInteger, 0, KindInteger, 0, 1)},     // a field of 4 bytes in a structure of 3
+    };
+    for (const Case& c : cases) {
+        Bytes code = declarations;
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&c.start);
+        code.insert(code.end(), {37, 63, 0, 0, KindLong, 0, 0, 2, 5, raw[0], raw[1], raw[2], raw[3], 11});
+        code.insert(code.end(), c.statement.begin(), c.statement.end());
+        code.insert(code.end(), c.statement.begin(), c.statement.end());
+        code.insert(code.end(), {34, 34});
+        const Outcome general = run(code, 0, false);
+        const Outcome compiled = run(code, 0, true);
+        EXPECT_EQ(compiled.error, general.error) << "start " << c.start;
+        EXPECT_TRUE(compiled == general) << "start " << c.start;
+    }
+}
