@@ -49,7 +49,15 @@ namespace basalt {
     X(AssignField)            /* a numeric field of a structure array element: stored by the operations */            \
     X(AssignParameterField)   /* a numeric field of the structure passed by reference: the same */                    \
     X(CallSubroutine)         /* expression = the argument writes, target = the body's first statement */             \
-    X(EndBody)
+    X(EndBody)                                                                                                         \
+    X(Jump)                   /* goto: target */                                                                       \
+    /* AssignGlobalWhole and AssignLocalWhole to an Integer or Long, */                                               \
+    /* AssignGlobalReal and AssignLocalReal to a Double: stored without the */                                        \
+    /* kind's dispatch. */                                                                                            \
+    X(AssignGlobal32)                                                                                                  \
+    X(AssignGlobalDouble)                                                                                              \
+    X(AssignLocal32)                                                                                                   \
+    X(AssignLocalDouble)
 
 struct CompiledStatement {
     enum Code : uint8_t {
