@@ -1,6 +1,7 @@
 #include "eval/scalar_expression.hpp"
 
 #include "eval/token_handlers.hpp"
+#include "exec/calls.hpp"
 #include "loader/runtime_state.hpp"
 #include "values/numeric.hpp"
 
@@ -385,6 +386,8 @@ template <typename V>
     op_AddGlobalDouble: acc = add(acc, static_cast<V>(global_double(state, op))); DISPATCH();
     op_SubtractGlobalDouble: acc = subtract(acc, static_cast<V>(global_double(state, op))); DISPATCH();
     op_MultiplyGlobalDouble: acc = multiply(acc, static_cast<V>(global_double(state, op))); DISPATCH();
+    op_PushParameter32: *below++ = acc; acc = round32(parameter_slot(state, op->offset)); DISPATCH();
+    op_PushParameterPlain: *below++ = acc; acc = static_cast<V>(parameter_slot(state, op->offset)); DISPATCH();
     op_Negate: acc = -acc; DISPATCH();
     op_NotWhole: acc = ~w32(acc); DISPATCH();
     op_End: return acc;
@@ -441,6 +444,8 @@ bool compile_scalar(const CompiledOperation* operations, std::vector<ScalarOpera
             case Op::GlobalInteger: operation.code = Scalar::PushGlobal32; break;
             case Op::GlobalDouble: operation.code = Scalar::PushGlobalDouble; break;
             case Op::Constant: operation.code = Scalar::PushConstant; break;
+            case Op::RoundedParameter: operation.code = Scalar::PushParameter32; break;
+            case Op::PlainParameter: operation.code = Scalar::PushParameterPlain; break;
             default: operation.code = Scalar::PushOperand; break;
             }
             operation.kind = op->kind;

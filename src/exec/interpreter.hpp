@@ -133,6 +133,19 @@ public:
         if (m_last_string_store) [[unlikely]]
             settle_last_string();
     }
+    // LastString takes the value of string `index` of a store, left pending
+    // there (compiled reads of a lone string variable).
+    void leave_last_string_pending(const std::vector<std::string>& store, size_t index)
+    {
+        m_last_string_store = &store;
+        m_last_string_index = index;
+    }
+    // LastString takes a text of its own; a pending value is dropped.
+    void set_last_string(std::string_view text)
+    {
+        m_last_string_store = nullptr;
+        m_state.last_string.assign(text);
+    }
 
     // Copies every string variable that a built-in function is reading in
     // place (see ArgumentText) into the function's own string; runs before
