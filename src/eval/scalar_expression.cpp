@@ -1,5 +1,6 @@
 #include "eval/scalar_expression.hpp"
 
+#include "eval/subscript_terms.hpp"
 #include "eval/token_handlers.hpp"
 #include "loader/runtime_state.hpp"
 #include "values/numeric.hpp"
@@ -162,12 +163,15 @@ Fact result_fact(const Scalar& operation, const Fact& left, const Fact& right)
     const bool whole = left.whole && right.whole;
     switch (operation.code) {
     case Scalar::Add: case Scalar::AddConstant: case Scalar::AddGlobal32: case Scalar::AddGlobalDouble:
+    case Scalar::AddElement: case Scalar::AddElement2:
         return {whole, left.bound + right.bound, left.negative_zero && right.negative_zero};
     case Scalar::Subtract: case Scalar::SubtractConstant: case Scalar::SubtractGlobal32: case Scalar::SubtractGlobalDouble:
+    case Scalar::SubtractElement: case Scalar::SubtractElement2:
         return {whole, left.bound + right.bound, left.negative_zero};
     case Scalar::MultiplyConstant:
         return {whole, left.bound * right.bound, operation.value > 0 ? left.negative_zero : true};
     case Scalar::Multiply: case Scalar::MultiplyGlobal32: case Scalar::MultiplyGlobalDouble:
+    case Scalar::MultiplyElement: case Scalar::MultiplyElement2:
         return {whole, left.bound * right.bound, true};
     case Scalar::Divide: case Scalar::DivideConstant: case Scalar::Power:
         return {false, 0, true};
@@ -237,6 +241,29 @@ int64_t whole_integer_operation(uint8_t token, int64_t a, int64_t b)
     double value;
     std::memcpy(&value, store.data() + op->offset, 8);
     return value;
+}
+
+// The element a PushElement or fused operation reads (the first form for one
+// subscript term, the second for two): a whole number of its kind in the
+// whole tier, where only the integer kinds occur.
+template <typename V, int Count>
+[[gnu::always_inline]] inline V element_value(RuntimeState& state, const Scalar* op)
+{
+    const size_t position = term_element_position<Count>(state, op);
+    const ByteStore& store = state.array_data[op->kind];
+    if (position + kKindWidth[op->kind] > store.size()) [[unlikely]]
+        raise_beyond_store("array", position, store.size());
+    if constexpr (std::is_same_v<V, double>) {
+        return load_at(store, op->kind, position);
+    } else {
+        const uint8_t* p = store.data() + position;
+        switch (op->kind) {
+        case KindByte: return *p;
+        case KindShort: { int16_t v; std::memcpy(&v, p, 2); return v; }
+        case KindWord: { uint16_t v; std::memcpy(&v, p, 2); return v; }
+        default: { int32_t v; std::memcpy(&v, p, 4); return v; }
+        }
+    }
 }
 
 double operand_value(RuntimeState& state, const Scalar* op)
@@ -385,6 +412,15 @@ template <typename V>
     op_AddGlobalDouble: acc = add(acc, static_cast<V>(global_double(state, op))); DISPATCH();
     op_SubtractGlobalDouble: acc = subtract(acc, static_cast<V>(global_double(state, op))); DISPATCH();
     op_MultiplyGlobalDouble: acc = multiply(acc, static_cast<V>(global_double(state, op))); DISPATCH();
+    op_PushElement: *below++ = acc; acc = element_value<V, 1>(state, op); DISPATCH();
+    op_PushElement2: *below++ = acc; acc = element_value<V, 2>(state, op); ++op; DISPATCH();
+    op_AddElement: acc = add(acc, element_value<V, 1>(state, op)); DISPATCH();
+    op_AddElement2: acc = add(acc, element_value<V, 2>(state, op)); ++op; DISPATCH();
+    op_SubtractElement: acc = subtract(acc, element_value<V, 1>(state, op)); DISPATCH();
+    op_SubtractElement2: acc = subtract(acc, element_value<V, 2>(state, op)); ++op; DISPATCH();
+    op_MultiplyElement: acc = multiply(acc, element_value<V, 1>(state, op)); DISPATCH();
+    op_MultiplyElement2: acc = multiply(acc, element_value<V, 2>(state, op)); ++op; DISPATCH();
+    op_SubscriptData: DISPATCH();
     op_Negate: acc = -acc; DISPATCH();
     op_NotWhole: acc = ~w32(acc); DISPATCH();
     op_End: return acc;
@@ -412,6 +448,48 @@ bool compile_scalar(const CompiledOperation* operations, std::vector<ScalarOpera
             if (facts[0].negative_zero)
                 whole_tier = false;
             break;
+        }
+        if (op->code == Op::ElementLoadOf || op->code == Op::ElementLoadOf2) {
+            // An element on subscript terms: pushed, or read by the + - *
+            // that follows it. Its reads and errors stay in their order: it
+            // never changes places with the left operand.
+            const bool two = op->code == Op::ElementLoadOf2;
+            const bool whole = op->kind <= KindLong;
+            const Fact fact{whole, 2147483648.0, !whole};
+            keep(fact);
+            Scalar operation{};
+            operation.kind = op->kind;
+            operation.count = op->count;
+            operation.offset = op->offset;
+            operation.term = op->term;
+            Scalar data{};
+            if (two) {
+                ++op;
+                data.code = Scalar::SubscriptData;
+                data.count = op->count;
+                data.term = op->term;
+            }
+            Scalar::Code following;
+            if (depth >= 1 && operator_code(op[1].code, following) &&
+                (following == Scalar::Add || following == Scalar::Subtract || following == Scalar::Multiply)) {
+                operation.code = following == Scalar::Add        ? (two ? Scalar::AddElement2 : Scalar::AddElement)
+                                 : following == Scalar::Subtract ? (two ? Scalar::SubtractElement2 : Scalar::SubtractElement)
+                                                                 : (two ? Scalar::MultiplyElement2 : Scalar::MultiplyElement);
+                ++op;
+                const Fact result = result_fact(operation, facts[depth - 1], fact);
+                keep(result);
+                facts[depth - 1] = result;
+            } else {
+                if (depth >= CompiledExpressions::kStackDepth)
+                    return false;
+                operation.code = two ? Scalar::PushElement2 : Scalar::PushElement;
+                starts[depth] = out.size();
+                facts[depth++] = fact;
+            }
+            out.push_back(operation);
+            if (two)
+                out.push_back(data);
+            continue;
         }
         if (is_operand(op->code)) {
             Scalar operation{};
@@ -498,7 +576,7 @@ bool compile_scalar(const CompiledOperation* operations, std::vector<ScalarOpera
                 (constant_form(operation.code) && !integer_constant_form(operation.code)))
                 operation.whole = static_cast<int64_t>(operation.value);
     }
-    out.push_back(Scalar{Scalar::End, 0, Op::End, 0, {0}});
+    out.push_back(Scalar{Scalar::End, 0, Op::End, 0, 0, {0}});
     return true;
 }
 

@@ -49,6 +49,18 @@ struct RuntimeState;
     X(LessOrEqualGlobal32) X(AndWholeGlobal32) X(OrWholeGlobal32)                                                      \
     /* Operators on the accumulator and a global Double variable. */                                                   \
     X(AddGlobalDouble) X(SubtractGlobalDouble) X(MultiplyGlobalDouble)                                                 \
+    /* Numeric array elements on subscript terms (kind, offset = array number, */                                     \
+    /* the first term in `count` and `term`, a second one in the SubscriptData */                                     \
+    /* operation that follows): pushed, or the right operand of + - *. */                                              \
+    X(PushElement)                                                                                                     \
+    X(PushElement2)                                                                                                    \
+    X(AddElement)                                                                                                      \
+    X(AddElement2)                                                                                                     \
+    X(SubtractElement)                                                                                                 \
+    X(SubtractElement2)                                                                                                \
+    X(MultiplyElement)                                                                                                 \
+    X(MultiplyElement2)                                                                                                \
+    X(SubscriptData)                                                                                                   \
     /* Operators on the accumulator alone. */                                                                          \
     X(Negate) X(NotWhole)                                                                                              \
     X(End)
@@ -62,10 +74,12 @@ struct ScalarOperation {
     Code code;
     uint8_t kind;   // VarKind of an operand; token of an integer operator
     CompiledOperation::Code source; // PushOperand: the compiled operand it loads
-    uint32_t offset; // byte offset of a variable, parameter number
+    uint8_t count;  // the source of an element's subscript term
+    uint32_t offset; // byte offset of a variable, parameter number, array number
     union {
         int64_t whole; // constant of the whole tier and of the integer constant forms
         double value;  // constant of the real tier
+        SubscriptTerm term; // of an element's subscript
     };
 };
 

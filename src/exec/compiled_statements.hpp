@@ -36,6 +36,11 @@ struct CompiledStatement {
         AssignParameterField,   // a numeric field of the structure passed by reference: the same
         CallSubroutine,         // expression = the argument writes, target = the body's first statement
         EndBody,
+        // AssignElement on subscript terms (the first operations of
+        // `expression`, see SubscriptTerm) with the value in its scalar form,
+        // of the whole or real tier: kind = the element's kind.
+        AssignElementWhole,
+        AssignElementReal,
     };
     // What `let s = s + PIECE + PIECE ...` appends: a literal of the code, a
     // string variable of either scope, a string parameter, or NumToStr of a

@@ -1,5 +1,6 @@
 #include "exec/interpreter.hpp"
 
+#include "eval/subscript_terms.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
 #include "exec/statement_handlers.hpp"
@@ -317,6 +318,20 @@ uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
         const double value = run_scalar_real(m_state, statement.scalar);
         m_state.last_number = value;
         return value == 0.0 ? statement.target : statement.next;
+    }
+    case CompiledStatement::AssignElementWhole: {
+        const size_t position = term_place_position(m_state, statement.expression.operations);
+        const int64_t value = run_scalar_whole(m_state, statement.scalar);
+        m_state.last_number = static_cast<double>(value);
+        store_element_whole(m_state, statement.kind, position, value);
+        return statement.next;
+    }
+    case CompiledStatement::AssignElementReal: {
+        const size_t position = term_place_position(m_state, statement.expression.operations);
+        const double value = run_scalar_real(m_state, statement.scalar);
+        m_state.last_number = value;
+        store_numeric_element(m_state, statement.kind, position, value);
+        return statement.next;
     }
     case CompiledStatement::CallSubroutine:
         call_body(statement);
