@@ -34,11 +34,23 @@ bool valid_page(int32_t page) { return page >= 1 && page <= kPages; }
 
 }
 
-ConsoleState::ConsoleState()
+ConsoleState::ConsoleState() = default;
+
+ConsoleState::Page& ConsoleState::writable_page(int32_t page)
 {
-    // The pages start zero-filled: character 0 in attribute 0.
-    for (auto& page : m_pages)
-        page.fill(Cell{0, 0});
+    if (!m_pages) {
+        // The pages start zero-filled: character 0 in attribute 0.
+        m_pages = std::make_unique<std::array<Page, kPages + 1>>();
+        for (auto& each : *m_pages)
+            each.fill(Cell{0, 0});
+    }
+    return (*m_pages)[static_cast<size_t>(page)];
+}
+
+const Cell& ConsoleState::page_cell(int page, int index) const
+{
+    static const Cell kZero{0, 0};
+    return m_pages ? (*m_pages)[static_cast<size_t>(page)][static_cast<size_t>(index)] : kZero;
 }
 
 ConsoleState::~ConsoleState() { finish(); }
@@ -399,7 +411,7 @@ void ConsoleState::copy_screen_to_page(int32_t page)
 {
     if (!active() || !valid_page(page))
         return;
-    auto& cells = m_pages[static_cast<size_t>(page)];
+    Page& cells = writable_page(page);
     for (int i = 0; i < kScreenCells; ++i)
         cells[static_cast<size_t>(i)] = m_screen.cell(i);
 }
@@ -413,15 +425,14 @@ void ConsoleState::copy_page(int32_t source, int32_t destination)
         copy_screen_to_page(destination);
         return;
     }
-    const auto& from = m_pages[static_cast<size_t>(source)];
     if (destination != 0) {
-        m_pages[static_cast<size_t>(destination)] = from;
+        writable_page(destination) = writable_page(source);
         return;
     }
     take_screen();
     auto held = guard();
     for (int i = 0; i < kScreenCells; ++i)
-        m_screen.set_cell(i, from[static_cast<size_t>(i)]);
+        m_screen.set_cell(i, page_cell(source, i));
     changed();
 }
 
@@ -445,7 +456,7 @@ void ConsoleState::page_poke(int32_t page, uint32_t offset, int32_t value)
 {
     if (!active() || !valid_page(page) || offset > kLastOffset)
         return;
-    Cell& cell = m_pages[static_cast<size_t>(page)][offset / 2];
+    Cell& cell = writable_page(page)[offset / 2];
     if (offset % 2 == 0)
         cell.character = static_cast<uint8_t>(value);
     else
@@ -464,7 +475,7 @@ int32_t ConsoleState::page_peek(int32_t page, uint32_t offset) const
 {
     if (!active() || !valid_page(page) || offset > kLastOffset)
         return 0;
-    const Cell& cell = m_pages[static_cast<size_t>(page)][offset / 2];
+    const Cell& cell = page_cell(page, static_cast<int>(offset / 2));
     return offset % 2 == 0 ? cell.character : cell.attribute;
 }
 
@@ -482,7 +493,7 @@ void ConsoleState::print_to_page(int32_t page, std::string_view text)
         return;
     // Text that would fall outside the page (past its spare cell, or at a page
     // cursor that LOCATE put at 0) is dropped; the page cursor moves on anyway.
-    auto& cells = m_pages[static_cast<size_t>(page)];
+    Page& cells = writable_page(page);
     const int64_t start = int64_t{m_page_row} * kColumns + m_page_column;
     for (size_t i = 0; i < text.size(); ++i) {
         const int64_t index = start + static_cast<int64_t>(i);

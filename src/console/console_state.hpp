@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -101,7 +102,7 @@ public:
     void finish();
 
     const TextScreen& screen() const { return m_screen; }
-    const Cell& page_cell(int page, int index) const { return m_pages[static_cast<size_t>(page)][static_cast<size_t>(index)]; }
+    const Cell& page_cell(int page, int index) const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -128,7 +129,11 @@ private:
     ConsoleDevices m_devices = ConsoleDevices::Process;
 
     TextScreen m_screen;
-    std::array<std::array<Cell, kPageCells>, kPages + 1> m_pages; // 1 … 7
+    using Page = std::array<Cell, kPageCells>;
+    // Pages 1 … 7, made (zero-filled) by the first write to any of them: most
+    // programs never use them, and a page never written reads as zeros.
+    Page& writable_page(int32_t page);
+    std::unique_ptr<std::array<Page, kPages + 1>> m_pages;
     uint16_t m_attribute = kDefaultAttribute;
     uint16_t m_page_column = 0;
     uint16_t m_page_row = 0;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace basalt {
 
@@ -82,6 +84,7 @@ bool is_whole_32(double value) { return value >= -2147483648.0 && value <= 21474
 [[gnu::always_inline]] inline int32_t int_divide_operand(int32_t value) { return value < 0 ? value + 1 : value; }
 
 bool is_unary(uint8_t token) { return token == 53 || token == 73; }
+
 
 Op::Code global_code(uint8_t kind)
 {
@@ -178,6 +181,51 @@ double parameter_value(RuntimeState& state, uint8_t type, uint32_t number)
     return static_cast<double>(position);
 }
 
+// The string variable `index` of a store; one never declared is the general
+// path's run-time error.
+[[gnu::always_inline]] inline const std::string& string_variable(const std::vector<std::string>& store, size_t index)
+{
+    if (index >= store.size()) [[unlikely]]
+        raise_missing_item("string variable", static_cast<long>(index));
+    return store[index];
+}
+
+// CompareStrings. Helpers such as this one are functions of their own (the
+// compiler inlines them where it pays) so that the frame of run_compiled, which
+// deep recursions stack, does not grow with their locals in unoptimised builds.
+inline double compare_strings(RuntimeState& state, const CompiledOperation& operation)
+{
+    const std::string_view a = string_operand_text(state, operation.count & 15, operation.offset);
+    const std::string_view b = string_operand_text(state, operation.count >> 4, static_cast<uint32_t>(operation.value));
+    // Unsigned bytes, a prefix before the longer string: the general order.
+    return comparison_holds(operation.kind, a.compare(b)) ? -1.0 : 0.0;
+}
+
+// Length(VAR) as the general path runs it: the variable becomes LastString's
+// pending value (a parameter beyond the argument store reads as "", which
+// LastString then holds).
+inline double string_length(Interpreter& interpreter, uint8_t source, uint32_t at)
+{
+    RuntimeState& state = interpreter.state();
+    const std::vector<std::string>* store = &state.string_vars;
+    size_t index = at;
+    if (source == SourceLocal) {
+        store = &state.current_frame().strings;
+    } else if (source == SourceParameter) {
+        if (state.call_depth <= 0) [[unlikely]]
+            raise_parameter_outside(at);
+        index = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + at;
+        store = &state.param_strings;
+        if (index >= store->size()) [[unlikely]] {
+            interpreter.set_last_string({});
+            return 0;
+        }
+    }
+    const double length = static_cast<double>(string_variable(*store, index).size());
+    interpreter.leave_last_string_pending(*store, index);
+    return length;
+}
+
 template <typename T>
 [[gnu::always_inline]] inline double load_global(const ByteStore& store, uint32_t offset)
 {
@@ -188,6 +236,72 @@ template <typename T>
     return static_cast<double>(value);
 }
 
+}
+
+bool read_string_operand(const uint8_t* bytes, size_t size, size_t& pos, StringSource& source, uint32_t& at)
+{
+    if (pos + 3 > size || bytes[pos + 1] != KindString)
+        return false;
+    const uint8_t token = bytes[pos];
+    if ((token == 1 || token == 42) && pos + 4 <= size) {
+        int16_t index;
+        std::memcpy(&index, bytes + pos + 2, 2);
+        if (index < 0)
+            return false; // the general path reports it
+        source = token == 1 ? SourceGlobal : SourceLocal;
+        at = static_cast<uint32_t>(index);
+        pos += 4;
+        return true;
+    }
+    if (token == 12) {
+        source = SourceParameter;
+        at = bytes[pos + 2];
+        pos += 3;
+        return true;
+    }
+    if (token == 2 && pos + 4 <= size) { // a literal: type 0, length, text
+        int16_t length;
+        std::memcpy(&length, bytes + pos + 2, 2);
+        if (length < 0 || pos + 4 + static_cast<size_t>(length) > size)
+            return false;
+        source = SourceLiteral;
+        at = static_cast<uint32_t>(pos + 4);
+        pos += 4 + static_cast<size_t>(length);
+        return true;
+    }
+    return false;
+}
+
+std::string_view string_operand_text(RuntimeState& state, uint8_t source, uint32_t at)
+{
+    switch (source) {
+    case SourceGlobal: return string_variable(state.string_vars, at);
+    case SourceLocal: return string_variable(state.current_frame().strings, at);
+    case SourceParameter: {
+        if (state.call_depth <= 0) [[unlikely]]
+            raise_parameter_outside(at);
+        const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + at;
+        return slot < state.param_strings.size() ? std::string_view(state.param_strings[slot]) : std::string_view();
+    }
+    default: {
+        const uint8_t* text = state.code.data() + at;
+        uint16_t length;
+        std::memcpy(&length, text - 2, 2);
+        return {reinterpret_cast<const char*>(text), length};
+    }
+    }
+}
+
+bool comparison_holds(uint8_t token, int order)
+{
+    switch (token) {
+    case 60: return order == 0;
+    case 61: return order != 0;
+    case 62: return order > 0;
+    case 63: return order < 0;
+    case 64: return order >= 0;
+    default: return order <= 0;
+    }
 }
 
 void CompiledExpressions::attach(const CodeStream& code)
@@ -446,7 +560,37 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
         if (token == 11)
             break;
         Op::Code code_of_operator;
-        if (token == 1 || token == 42) {
+        size_t string_end = pos - 1;
+        StringSource left_source;
+        uint32_t left_at;
+        if (read_string_operand(bytes, size, string_end, left_source, left_at)) {
+            // Strings only as the two operands of a comparison, which leaves
+            // a number as the general path's stacks do.
+            StringSource right_source;
+            uint32_t right_at;
+            if (!read_string_operand(bytes, size, string_end, right_source, right_at) || string_end >= size)
+                return false;
+            const uint8_t comparison = bytes[string_end];
+            if (comparison < 60 || comparison > 65)
+                return false;
+            pos = string_end + 1;
+            operations.push_back({Op::CompareStrings, comparison, static_cast<uint8_t>(left_source | right_source << 4),
+                                  left_at, static_cast<double>(right_at)});
+            ++depth;
+            push_whole(true);
+        } else if (token == 6 && need(1) && bytes[pos] == 14) {
+            // Length of a string variable or parameter, read in place.
+            size_t argument = pos + 1;
+            StringSource source;
+            uint32_t at;
+            if (!read_string_operand(bytes, size, argument, source, at) || source == SourceLiteral || argument >= size ||
+                bytes[argument] != 11)
+                return false;
+            pos = argument + 1;
+            operations.push_back({Op::StringLength, source, 0, at, 0});
+            ++depth;
+            push_whole(false);
+        } else if (token == 1 || token == 42) {
             if (!need(3))
                 return false;
             const uint8_t kind = bytes[pos];
@@ -898,6 +1042,8 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
         top[-3] = top[-1];
         top -= 2;
         DISPATCH();
+    op_CompareStrings: *top++ = compare_strings(state, *op); DISPATCH();
+    op_StringLength: *top++ = string_length(interpreter, op->kind, op->offset); DISPATCH();
     op_End:
         return numbers[0];
 #undef DISPATCH

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace basalt {
@@ -90,6 +91,12 @@ struct RuntimeState;
     X(ParameterFieldPlace) /* offset = parameter | field: pushes the structure number and the field's byte position */        \
     X(IndexedFieldPlace) /* offset = field: pushes the field's byte position above the structure number */                    \
     X(FieldStore) /* kind: stores the top value at the structure and position below it, leaves the value */                   \
+    /* Strings read where they lie (no copy): `count` packs the sources */                                                  \
+    /* (StringSource) of the left and right operands (left | right << 4); */                                                 \
+    /* `offset` is where the left one is, `value` where the right one is */                                                  \
+    /* (variable index, parameter number, or a literal's text in the code). */                                               \
+    X(CompareStrings) /* kind = comparison token: pushes -1 or 0 */                                                           \
+    X(StringLength) /* Length(VAR): kind = source, offset = index: pushes its length, LastString left pending on it */        \
     X(End) /* ends every list */
 
 // A subscript whose value is a whole 32-bit number known from its form: a
@@ -106,6 +113,9 @@ struct SubscriptTerm {
     uint32_t offset; // byte offset of the variable
     int32_t addend;  // the constant
 };
+
+// Where a string operand of a compiled operation lies.
+enum StringSource : uint8_t { SourceGlobal, SourceLocal, SourceParameter, SourceLiteral };
 
 struct CompiledOperation {
     enum Code : uint8_t {
@@ -188,6 +198,16 @@ private:
     PositionCache<CompiledExpression> m_cache;
     std::vector<std::unique_ptr<CompiledOperation[]>> m_operations;
 };
+
+// A string operand read where it lies: a string variable of either scope, a
+// string parameter or a string literal at `pos` (moved past it); `source` and
+// `at` receive what and where it is.
+bool read_string_operand(const uint8_t* bytes, size_t size, size_t& pos, StringSource& source, uint32_t& at);
+// The text of such an operand, with the general path's errors for a variable
+// never declared, a local or a parameter read outside a call.
+std::string_view string_operand_text(RuntimeState&, uint8_t source, uint32_t at);
+// Whether comparison token 60 … 65 holds for an order (negative, 0, positive).
+bool comparison_holds(uint8_t token, int order);
 
 // Runs a compiled expression (its list ends with End); the result is a number.
 [[gnu::hot]] double run_compiled(Interpreter&, const CompiledOperation* operations);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 namespace basalt {
 
@@ -110,6 +111,53 @@ private:
 
 namespace {
 
+// A string operand (variable, parameter or literal) that an operator takes at
+// once is read where it lies instead of being copied onto the stack: the
+// right operand of a concatenation or comparison whose left operand is on the
+// stack, or both operands of a comparison. Gives false, with nothing done,
+// when the operand is to be pushed as usual. The general path's limits stay:
+// a string stack that would overflow takes the usual way (and its error), and
+// an operator at the last byte of the code is not run.
+bool take_string_operand(RuntimeState& state, EvalStacks& stacks, const uint8_t* bytes, size_t size, size_t token_at,
+                         size_t& pos)
+{
+    size_t after = token_at;
+    StringSource source;
+    uint32_t at;
+    if (!read_string_operand(bytes, size, after, source, at) || after + 1 >= size)
+        return false;
+    const uint8_t next = bytes[after];
+    if (stacks.string_count > 0 && stacks.string_count < EvalStacks::kDepth) {
+        std::string& left = stacks.strings[stacks.string_count - 1];
+        if (next == 54) {
+            left.append(string_operand_text(state, source, at));
+            stacks.kind = String;
+            pos = after + 1;
+            return true;
+        }
+        if (next >= 60 && next <= 65) {
+            const int order = std::string_view(left).compare(string_operand_text(state, source, at));
+            --stacks.string_count;
+            stacks.push_number(comparison_holds(next, order) ? -1.0 : 0.0);
+            pos = after + 1;
+            return true;
+        }
+    }
+    if (stacks.string_count + 2 > EvalStacks::kDepth)
+        return false;
+    size_t end = after;
+    StringSource right_source;
+    uint32_t right_at;
+    if (!read_string_operand(bytes, size, end, right_source, right_at) || end + 1 >= size || bytes[end] < 60 ||
+        bytes[end] > 65)
+        return false;
+    const std::string_view a = string_operand_text(state, source, at);
+    const int order = a.compare(string_operand_text(state, right_source, right_at));
+    stacks.push_number(comparison_holds(bytes[end], order) ? -1.0 : 0.0);
+    pos = end + 1;
+    return true;
+}
+
 // Reads a value of type T at pos, or throws through the stream's own reader
 // when it would run past the end (which reports the overrun).
 template <typename T>
@@ -165,6 +213,8 @@ uint8_t Interpreter::evaluate(double& number, std::string& text)
         while (token != kEndOfExpression && pos < size) {
             switch (token) {
             case 1: { // global numeric or string variable
+                if (pos < size && bytes[pos] == KindString && take_string_operand(m_state, stacks, bytes, size, pos - 1, pos))
+                    break;
                 const uint8_t kind = read_at<uint8_t>(code, bytes, size, pos);
                 const int16_t index = read_at<int16_t>(code, bytes, size, pos);
                 if (is_numeric_kind(kind) && index >= 0) {
@@ -182,6 +232,8 @@ uint8_t Interpreter::evaluate(double& number, std::string& text)
             }
             case 2: { // numeric literal
                 const uint8_t type = pos < size ? bytes[pos] : 0;
+                if (type == 0 && take_string_operand(m_state, stacks, bytes, size, pos - 1, pos))
+                    break;
                 if (type == 1 && pos + 2 <= size) {
                     stacks.push_number(bytes[pos + 1]);
                     pos += 2;
@@ -243,6 +295,11 @@ uint8_t Interpreter::evaluate(double& number, std::string& text)
             case 63:
                 op_less(*this, stacks);
                 break;
+            case 12: // local variables and parameters: strings as for globals
+            case 42:
+                if (pos < size && bytes[pos] == KindString && take_string_operand(m_state, stacks, bytes, size, pos - 1, pos))
+                    break;
+                [[fallthrough]];
             default:
                 if (TokenHandler handler = dispatch[token]) {
                     if ((m_argument_texts || m_last_string_store) && may_change_variables(token, bytes, pos, size))

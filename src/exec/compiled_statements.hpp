@@ -16,31 +16,51 @@
 
 namespace basalt {
 
+// Every compiled statement form, listed once: the list gives the codes and the
+// chain's handler table (Interpreter::run_compiled_statements has one handler
+// per form, named after it). A new form: one line here, its handler there.
+#define BASALT_COMPILED_STATEMENTS(X)                                                                                  \
+    X(AssignGlobal)                                                                                                    \
+    X(AssignLocal)                                                                                                     \
+    X(AssignElement)                                                                                                   \
+    X(JumpIfZero)                                                                                                      \
+    X(Next)                                                                                                            \
+    X(SetResult)                                                                                                       \
+    X(AppendString)                                                                                                    \
+    X(AssignParameter)        /* kind = argument code 1 … 7, offset = slot */                                         \
+    X(AssignParameterElement) /* offset = slot: the element operations store the value */                             \
+    X(AppendElement)          /* a$(SUBSCRIPTS) = a$(SUBSCRIPTS) + PIECE: offset = array number */                    \
+    X(AppendParameter)        /* letarg p.string.SLOT = p.string.SLOT + PIECE: offset = slot */                       \
+    /* AssignGlobal, AssignLocal and JumpIfZero with the expression in its */                                         \
+    /* scalar form (`scalar`), of the whole or real tier. */                                                          \
+    X(AssignGlobalWhole)                                                                                               \
+    X(AssignGlobalReal)                                                                                                \
+    X(AssignLocalWhole)                                                                                                \
+    X(AssignLocalReal)                                                                                                 \
+    X(JumpIfZeroWhole)                                                                                                 \
+    X(JumpIfZeroReal)                                                                                                  \
+    /* The commonest whole-tier shapes, run without the scalar runner: */                                             \
+    /* `let v = v + constant` on a global Integer or Long (the constant in */                                         \
+    /* scalar[1].whole), and `ifnot v COMPARISON w/constant goto` on global */                                        \
+    /* Integer or Long variables (scalar[0] and scalar[1]). */                                                        \
+    X(IncrementGlobal32)                                                                                               \
+    X(CompareGlobal32)                                                                                                 \
+    X(AssignStructureField)   /* kind, offset = structure, target = field */                                          \
+    X(AssignField)            /* a numeric field of a structure array element: stored by the operations */            \
+    X(AssignParameterField)   /* a numeric field of the structure passed by reference: the same */                    \
+    X(CallSubroutine)         /* expression = the argument writes, target = the body's first statement */             \
+    X(EndBody)                                                                                                         \
+    /* AssignElement on subscript terms (the first operations of `expression`, */                                      \
+    /* see SubscriptTerm) with the value in its scalar form, of the whole or */                                        \
+    /* real tier: kind = the element's kind. */                                                                        \
+    X(AssignElementWhole)                                                                                              \
+    X(AssignElementReal)
+
 struct CompiledStatement {
     enum Code : uint8_t {
-        AssignGlobal, AssignLocal, AssignElement, JumpIfZero, Next, SetResult, AppendString,
-        AssignParameter,        // kind = argument code 1 … 7, offset = slot
-        AssignParameterElement, // offset = slot: the element operations store the value
-        AppendElement,          // a$(SUBSCRIPTS) = a$(SUBSCRIPTS) + PIECE: offset = array number
-        AppendParameter,        // letarg p.string.SLOT = p.string.SLOT + PIECE: offset = slot
-        // The same as AssignGlobal, AssignLocal and JumpIfZero with the
-        // expression in its scalar form (`scalar`), of the whole or real tier.
-        AssignGlobalWhole, AssignGlobalReal, AssignLocalWhole, AssignLocalReal, JumpIfZeroWhole, JumpIfZeroReal,
-        // The commonest whole-tier shapes, run without the scalar runner:
-        // `let v = v + constant` on a global Integer or Long (the constant in
-        // scalar[1].whole), and `ifnot v COMPARISON w/constant goto` on
-        // global Integer or Long variables (scalar[0] and scalar[1]).
-        IncrementGlobal32, CompareGlobal32,
-        AssignStructureField,   // kind, offset = structure, target = field
-        AssignField,            // a numeric field of a structure array element: stored by the operations
-        AssignParameterField,   // a numeric field of the structure passed by reference: the same
-        CallSubroutine,         // expression = the argument writes, target = the body's first statement
-        EndBody,
-        // AssignElement on subscript terms (the first operations of
-        // `expression`, see SubscriptTerm) with the value in its scalar form,
-        // of the whole or real tier: kind = the element's kind.
-        AssignElementWhole,
-        AssignElementReal,
+#define BASALT_COMPILED_STATEMENT_CODE(name) name,
+        BASALT_COMPILED_STATEMENTS(BASALT_COMPILED_STATEMENT_CODE)
+#undef BASALT_COMPILED_STATEMENT_CODE
     };
     // What `let s = s + PIECE + PIECE ...` appends: a literal of the code, a
     // string variable of either scope, a string parameter, or NumToStr of a

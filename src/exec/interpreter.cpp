@@ -171,7 +171,7 @@ void Interpreter::run()
         }
         // The tables' handlers may read LastString.
         if (m_last_string_store) [[unlikely]]
-            settle_before_statement(code.data()[position]);
+            settle_before_statement(code.data()[code.position()]);
         // The statement group is dispatched here rather than through its own
         // handler: it holds most statements.
         const uint8_t opcode = code.read_u8();
@@ -186,189 +186,240 @@ void Interpreter::run()
     }
 }
 
-Interpreter::AfterCompiled Interpreter::run_compiled_statements(const CompiledStatement& first)
+const CompiledStatement* Interpreter::link(const CompiledStatement*& slot, uint32_t position)
 {
-    // Each compiled statement keeps links to the compiled statements that
-    // follow it (at its end and at its jump target), found on first use, so a
-    // run of compiled statements goes from one to the next without looking
-    // positions up. A trace or a statement budget sees every statement: then
-    // one statement runs per call.
-    CodeStream& code = m_state.code;
-    const CompiledStatement* statement = &first;
-    for (;;) {
-        m_statement_position = statement->position;
-        const uint32_t next = run_compiled_statement(*statement);
-        if (next >= kEndRun) [[unlikely]]
-            return next == kEndRun ? AfterCompiled::EndRun : AfterCompiled::Handler;
-        code.seek(next);
-        if (m_watched) [[unlikely]]
-            return AfterCompiled::Continue;
-        const CompiledStatement*& link = next == statement->next ? statement->after_next : statement->after_target;
-        if (!link) {
-            link = m_statements.find(code, next, m_compiled);
-            if (!link)
-                return AfterCompiled::Continue;
-        }
-        statement = link;
-    }
+    // Under a trace or a statement budget nothing is linked, so that the
+    // statement loop sees every statement.
+    if (m_watched)
+        return nullptr;
+    slot = m_statements.find(m_state.code, position, m_compiled);
+    return slot;
 }
 
-uint32_t Interpreter::run_compiled_statement(const CompiledStatement& statement)
+Interpreter::AfterCompiled Interpreter::run_compiled_statements(const CompiledStatement& first)
 {
-    switch (statement.code) {
-    case CompiledStatement::Next:
-        return step_whole_loop(m_state) ? statement.target : statement.next;
-    case CompiledStatement::AppendString:
-        return append_string(statement) ? statement.next : kNotRun;
-    case CompiledStatement::AppendElement:
-        return append_element(statement);
-    case CompiledStatement::AppendParameter:
-        return append_parameter(statement) ? statement.next : kNotRun;
-    case CompiledStatement::AssignStructureField: {
-        // The structure stays where it is while the value is evaluated (the
-        // store only grows); a call in the value may still resize its bytes.
-        TStructs& structure = structure_at(m_state, statement.offset);
-        const size_t position = field_position(structure, static_cast<int>(statement.target));
-        const double value = run_compiled(*this, statement.expression.operations);
-        m_state.last_number = value;
-        store_at(structure.bytes, statement.kind, position, value);
-        return statement.next;
+    // The chain of compiled statements: each form has its own handler below,
+    // and each handler goes on straight into the handler of the compiled
+    // statement that follows (linked on first use at its end and at its jump
+    // target), without going back to the statement loop. The code position
+    // is left behind meanwhile and set only when the chain ends; the
+    // statement's position is kept for the errors.
+    static constexpr void* kHandlers[] = {
+#define BASALT_COMPILED_STATEMENT_LABEL(name) &&handle_##name,
+        BASALT_COMPILED_STATEMENTS(BASALT_COMPILED_STATEMENT_LABEL)
+#undef BASALT_COMPILED_STATEMENT_LABEL
+    };
+    RuntimeState& state = m_state;
+    const CompiledStatement* statement = &first;
+    const CompiledStatement* following;
+    double value;
+
+#define RUN_STATEMENT()                                                                                                \
+    do {                                                                                                               \
+        m_statement_position = statement->position;                                                                    \
+        goto* kHandlers[statement->code];                                                                              \
+    } while (0)
+    // Goes on at the statement's end or at its jump target.
+#define GO_ON(link_slot, at)                                                                                           \
+    do {                                                                                                               \
+        following = statement->link_slot;                                                                              \
+        if (!following) [[unlikely]] {                                                                                 \
+            following = link(statement->link_slot, statement->at);                                                     \
+            if (!following) {                                                                                          \
+                state.code.seek(statement->at);                                                                        \
+                return AfterCompiled::Continue;                                                                        \
+            }                                                                                                          \
+        }                                                                                                              \
+        statement = following;                                                                                         \
+        RUN_STATEMENT();                                                                                               \
+    } while (0)
+#define GO_NEXT() GO_ON(after_next, next)
+#define GO_TARGET() GO_ON(after_target, target)
+    // The tables' handler runs the statement after all.
+#define NOT_RUN()                                                                                                      \
+    do {                                                                                                               \
+        state.code.seek(statement->position);                                                                          \
+        return AfterCompiled::Handler;                                                                                 \
+    } while (0)
+
+    RUN_STATEMENT();
+
+handle_Next:
+    if (step_whole_loop(state))
+        GO_TARGET();
+    GO_NEXT();
+handle_AppendString:
+    if (!append_string(*statement)) [[unlikely]]
+        NOT_RUN();
+    GO_NEXT();
+handle_AppendElement:
+    if (!append_element(*statement)) [[unlikely]]
+        NOT_RUN();
+    GO_NEXT();
+handle_AppendParameter:
+    if (!append_parameter(*statement)) [[unlikely]]
+        NOT_RUN();
+    GO_NEXT();
+handle_AssignStructureField: {
+    // The structure stays where it is while the value is evaluated (the
+    // store only grows); a call in the value may still resize its bytes.
+    TStructs& structure = structure_at(state, statement->offset);
+    const size_t position = field_position(structure, static_cast<int>(statement->target));
+    value = run_compiled(*this, statement->expression.operations);
+    state.last_number = value;
+    store_at(structure.bytes, statement->kind, position, value);
+    GO_NEXT();
+}
+handle_AssignParameter:
+    // Outside a call the handler reports the assignment.
+    if (state.call_depth <= 0) [[unlikely]]
+        NOT_RUN();
+    value = run_compiled(*this, statement->expression.operations);
+    state.last_number = value;
+    store_parameter(state, statement->kind, statement->offset, value);
+    GO_NEXT();
+handle_AssignParameterElement:
+handle_AssignParameterField:
+    if (state.call_depth <= 0) [[unlikely]]
+        NOT_RUN();
+handle_AssignElement:
+handle_AssignField:
+    // The last operation stores.
+    state.last_number = run_compiled(*this, statement->expression.operations);
+    GO_NEXT();
+handle_IncrementGlobal32: {
+    ByteStore& store = state.number_vars[statement->kind];
+    if (statement->offset + 4 <= store.size()) [[likely]] {
+        int32_t current;
+        std::memcpy(&current, store.data() + statement->offset, 4);
+        const int64_t sum = current + statement->scalar[1].whole;
+        state.last_number = static_cast<double>(sum);
+        if (sum < INT32_MIN || sum > INT32_MAX) [[unlikely]]
+            raise_out_of_range(static_cast<double>(sum));
+        const int32_t stored = static_cast<int32_t>(sum);
+        std::memcpy(store.data() + statement->offset, &stored, 4);
+        GO_NEXT();
     }
-    case CompiledStatement::AssignParameter:
-    case CompiledStatement::AssignParameterElement:
-    case CompiledStatement::AssignParameterField:
-        // Outside a call the handler reports the assignment.
-        if (m_state.call_depth <= 0) [[unlikely]]
-            return kNotRun;
-        break;
-    case CompiledStatement::IncrementGlobal32: {
-        ByteStore& store = m_state.number_vars[statement.kind];
-        if (statement.offset + 4 <= store.size()) [[likely]] {
-            int32_t current;
-            std::memcpy(&current, store.data() + statement.offset, 4);
-            const int64_t value = current + statement.scalar[1].whole;
-            m_state.last_number = static_cast<double>(value);
-            if (value < INT32_MIN || value > INT32_MAX) [[unlikely]]
-                raise_out_of_range(static_cast<double>(value));
-            const int32_t stored = static_cast<int32_t>(value);
-            std::memcpy(store.data() + statement.offset, &stored, 4);
-            return statement.next;
+    goto handle_AssignGlobalWhole; // the store grows: the scalar runner's way
+}
+handle_AssignGlobalWhole: {
+    const int64_t whole = run_scalar_whole(state, statement->scalar);
+    state.last_number = static_cast<double>(whole);
+    store_whole(state.number_vars[statement->kind], statement->kind, statement->offset, whole);
+    GO_NEXT();
+}
+handle_AssignGlobalReal:
+    value = run_scalar_real(state, statement->scalar);
+    state.last_number = value;
+    store_at(state.number_vars[statement->kind], statement->kind, statement->offset, value);
+    GO_NEXT();
+handle_AssignLocalWhole: {
+    const int64_t whole = run_scalar_whole(state, statement->scalar);
+    state.last_number = static_cast<double>(whole);
+    store_whole(state.current_frame().numbers[statement->kind], statement->kind, statement->offset, whole);
+    GO_NEXT();
+}
+handle_AssignLocalReal:
+    value = run_scalar_real(state, statement->scalar);
+    state.last_number = value;
+    store_at(state.current_frame().numbers[statement->kind], statement->kind, statement->offset, value);
+    GO_NEXT();
+handle_CompareGlobal32: {
+    const ScalarOperation& left = statement->scalar[0];
+    const ScalarOperation& right = statement->scalar[1];
+    const ByteStore& left_store = state.number_vars[left.kind];
+    const ByteStore& right_store = state.number_vars[right.kind];
+    const bool constant = right.code < ScalarOperation::EqualGlobal32;
+    if (left.offset + 4 <= left_store.size() && (constant || right.offset + 4 <= right_store.size())) [[likely]] {
+        int32_t a;
+        std::memcpy(&a, left_store.data() + left.offset, 4);
+        int64_t b = right.whole;
+        if (!constant) {
+            int32_t loaded;
+            std::memcpy(&loaded, right_store.data() + right.offset, 4);
+            b = loaded;
         }
-        [[fallthrough]]; // the store grows: the scalar runner's way
-    }
-    case CompiledStatement::AssignGlobalWhole: {
-        const int64_t value = run_scalar_whole(m_state, statement.scalar);
-        m_state.last_number = static_cast<double>(value);
-        store_whole(m_state.number_vars[statement.kind], statement.kind, statement.offset, value);
-        return statement.next;
-    }
-    case CompiledStatement::AssignGlobalReal: {
-        const double value = run_scalar_real(m_state, statement.scalar);
-        m_state.last_number = value;
-        store_at(m_state.number_vars[statement.kind], statement.kind, statement.offset, value);
-        return statement.next;
-    }
-    case CompiledStatement::AssignLocalWhole: {
-        const int64_t value = run_scalar_whole(m_state, statement.scalar);
-        m_state.last_number = static_cast<double>(value);
-        store_whole(m_state.current_frame().numbers[statement.kind], statement.kind, statement.offset, value);
-        return statement.next;
-    }
-    case CompiledStatement::AssignLocalReal: {
-        const double value = run_scalar_real(m_state, statement.scalar);
-        m_state.last_number = value;
-        store_at(m_state.current_frame().numbers[statement.kind], statement.kind, statement.offset, value);
-        return statement.next;
-    }
-    case CompiledStatement::CompareGlobal32: {
-        const ScalarOperation& left = statement.scalar[0];
-        const ScalarOperation& right = statement.scalar[1];
-        const ByteStore& left_store = m_state.number_vars[left.kind];
-        const ByteStore& right_store = m_state.number_vars[right.kind];
-        const bool constant = right.code < ScalarOperation::EqualGlobal32;
-        if (left.offset + 4 <= left_store.size() && (constant || right.offset + 4 <= right_store.size())) [[likely]] {
-            int32_t a;
-            std::memcpy(&a, left_store.data() + left.offset, 4);
-            int64_t b = right.whole;
-            if (!constant) {
-                int32_t value;
-                std::memcpy(&value, right_store.data() + right.offset, 4);
-                b = value;
-            }
-            bool holds;
-            switch (right.code) {
-            case ScalarOperation::EqualConstant: case ScalarOperation::EqualGlobal32: holds = a == b; break;
-            case ScalarOperation::NotEqualConstant: case ScalarOperation::NotEqualGlobal32: holds = a != b; break;
-            case ScalarOperation::GreaterConstant: case ScalarOperation::GreaterGlobal32: holds = a > b; break;
-            case ScalarOperation::LessConstant: case ScalarOperation::LessGlobal32: holds = a < b; break;
-            case ScalarOperation::GreaterOrEqualConstant: case ScalarOperation::GreaterOrEqualGlobal32: holds = a >= b; break;
-            default: holds = a <= b; break;
-            }
-            m_state.last_number = holds ? -1.0 : 0.0;
-            return holds ? statement.next : statement.target;
+        bool holds;
+        switch (right.code) {
+        case ScalarOperation::EqualConstant: case ScalarOperation::EqualGlobal32: holds = a == b; break;
+        case ScalarOperation::NotEqualConstant: case ScalarOperation::NotEqualGlobal32: holds = a != b; break;
+        case ScalarOperation::GreaterConstant: case ScalarOperation::GreaterGlobal32: holds = a > b; break;
+        case ScalarOperation::LessConstant: case ScalarOperation::LessGlobal32: holds = a < b; break;
+        case ScalarOperation::GreaterOrEqualConstant: case ScalarOperation::GreaterOrEqualGlobal32: holds = a >= b; break;
+        default: holds = a <= b; break;
         }
-        [[fallthrough]]; // a variable beyond its store reads as 0: the scalar runner's way
+        state.last_number = holds ? -1.0 : 0.0;
+        if (holds)
+            GO_NEXT();
+        GO_TARGET();
     }
-    case CompiledStatement::JumpIfZeroWhole: {
-        const int64_t value = run_scalar_whole(m_state, statement.scalar);
-        m_state.last_number = static_cast<double>(value);
-        return value == 0 ? statement.target : statement.next;
-    }
-    case CompiledStatement::JumpIfZeroReal: {
-        const double value = run_scalar_real(m_state, statement.scalar);
-        m_state.last_number = value;
-        return value == 0.0 ? statement.target : statement.next;
-    }
-    case CompiledStatement::AssignElementWhole: {
-        const size_t position = term_place_position(m_state, statement.expression.operations);
-        const int64_t value = run_scalar_whole(m_state, statement.scalar);
-        m_state.last_number = static_cast<double>(value);
-        store_element_whole(m_state, statement.kind, position, value);
-        return statement.next;
-    }
-    case CompiledStatement::AssignElementReal: {
-        const size_t position = term_place_position(m_state, statement.expression.operations);
-        const double value = run_scalar_real(m_state, statement.scalar);
-        m_state.last_number = value;
-        store_numeric_element(m_state, statement.kind, position, value);
-        return statement.next;
-    }
-    case CompiledStatement::CallSubroutine:
-        call_body(statement);
-        return statement.next;
-    case CompiledStatement::EndBody:
-        // Outside a call the handler reports it.
-        if (m_state.call_depth <= 0 || m_state.return_stack.empty()) [[unlikely]]
-            return kNotRun;
-        --m_state.call_depth;
-        m_state.return_stack.pop_back();
-        return kEndRun;
-    default:
-        break;
-    }
-    const CompiledExpression& expression = statement.expression;
-    const double value = run_compiled(*this, expression.operations);
-    m_state.last_number = value;
-    switch (statement.code) {
-    case CompiledStatement::AssignGlobal:
-        store_at(m_state.number_vars[statement.kind], statement.kind, statement.offset, value);
-        break;
-    case CompiledStatement::AssignLocal:
-        store_at(m_state.current_frame().numbers[statement.kind], statement.kind, statement.offset, value);
-        break;
-    case CompiledStatement::SetResult:
-        m_state.last_kind = Number;
-        m_state.saved_number = value;
-        break;
-    case CompiledStatement::JumpIfZero:
-        return value == 0.0 ? statement.target : statement.next;
-    case CompiledStatement::AssignParameter:
-        store_parameter(m_state, statement.kind, statement.offset, value);
-        break;
-    default: // AssignElement, AssignParameterElement, AssignField, AssignParameterField: stored by the last operation
-        break;
-    }
-    return statement.next;
+    goto handle_JumpIfZeroWhole; // a variable beyond its store reads as 0: the scalar runner's way
+}
+handle_JumpIfZeroWhole: {
+    const int64_t whole = run_scalar_whole(state, statement->scalar);
+    state.last_number = static_cast<double>(whole);
+    if (whole == 0)
+        GO_TARGET();
+    GO_NEXT();
+}
+handle_JumpIfZeroReal:
+    value = run_scalar_real(state, statement->scalar);
+    state.last_number = value;
+    if (value == 0.0)
+        GO_TARGET();
+    GO_NEXT();
+handle_JumpIfZero:
+    value = run_compiled(*this, statement->expression.operations);
+    state.last_number = value;
+    if (value == 0.0)
+        GO_TARGET();
+    GO_NEXT();
+handle_AssignGlobal:
+    value = run_compiled(*this, statement->expression.operations);
+    state.last_number = value;
+    store_at(state.number_vars[statement->kind], statement->kind, statement->offset, value);
+    GO_NEXT();
+handle_AssignLocal:
+    value = run_compiled(*this, statement->expression.operations);
+    state.last_number = value;
+    store_at(state.current_frame().numbers[statement->kind], statement->kind, statement->offset, value);
+    GO_NEXT();
+handle_SetResult:
+    value = run_compiled(*this, statement->expression.operations);
+    state.last_number = value;
+    state.last_kind = Number;
+    state.saved_number = value;
+    GO_NEXT();
+handle_AssignElementWhole: {
+    const size_t position = term_place_position(state, statement->expression.operations);
+    const int64_t whole = run_scalar_whole(state, statement->scalar);
+    state.last_number = static_cast<double>(whole);
+    store_element_whole(state, statement->kind, position, whole);
+    GO_NEXT();
+}
+handle_AssignElementReal: {
+    const size_t position = term_place_position(state, statement->expression.operations);
+    value = run_scalar_real(state, statement->scalar);
+    state.last_number = value;
+    store_numeric_element(state, statement->kind, position, value);
+    GO_NEXT();
+}
+handle_CallSubroutine:
+    call_body(*statement);
+    GO_NEXT();
+handle_EndBody:
+    // Outside a call the handler reports it.
+    if (state.call_depth <= 0 || state.return_stack.empty()) [[unlikely]]
+        NOT_RUN();
+    --state.call_depth;
+    state.return_stack.pop_back();
+    return AfterCompiled::EndRun;
+
+#undef RUN_STATEMENT
+#undef GO_ON
+#undef GO_NEXT
+#undef GO_TARGET
+#undef NOT_RUN
 }
 
 void Interpreter::call_body(const CompiledStatement& statement)
@@ -475,18 +526,15 @@ bool Interpreter::append_to(std::vector<std::string>& store, size_t index, const
     return true;
 }
 
-uint32_t Interpreter::append_element(const CompiledStatement& statement)
+bool Interpreter::append_element(const CompiledStatement& statement)
 {
     // The element is found as the handler finds it (errors included); the
     // subscripts of its read in the expression are the same and are skipped.
     m_state.code.seek(statement.operand_at);
     const size_t position = element_position(*this, KindString, static_cast<int>(statement.offset));
     std::vector<std::string>& store = m_state.string_array_store;
-    if (position >= store.size() || !append_to(store, position, statement)) [[unlikely]] {
-        m_state.code.seek(statement.position);
-        return kNotRun; // the handler reports the read beyond the store
-    }
-    return statement.next;
+    // Beyond the store: the handler reports the read.
+    return position < store.size() && append_to(store, position, statement);
 }
 
 bool Interpreter::append_parameter(const CompiledStatement& statement)

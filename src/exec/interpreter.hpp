@@ -133,6 +133,19 @@ public:
         if (m_last_string_store) [[unlikely]]
             settle_last_string();
     }
+    // LastString takes the value of string `index` of a store, left pending
+    // there (compiled reads of a lone string variable).
+    void leave_last_string_pending(const std::vector<std::string>& store, size_t index)
+    {
+        m_last_string_store = &store;
+        m_last_string_index = index;
+    }
+    // LastString takes a text of its own; a pending value is dropped.
+    void set_last_string(std::string_view text)
+    {
+        m_last_string_store = nullptr;
+        m_state.last_string.assign(text);
+    }
 
     // Copies every string variable that a built-in function is reading in
     // place (see ArgumentText) into the function's own string; runs before
@@ -156,15 +169,13 @@ private:
     // there, or end this run (the end of a body).
     enum class AfterCompiled { Continue, Handler, EndRun };
     AfterCompiled run_compiled_statements(const CompiledStatement& first);
-    // Runs one compiled statement and gives the position to go on at, kNotRun
-    // when the tables' handler must run it after all, or kEndRun.
-    static constexpr uint32_t kNotRun = UINT32_MAX;
-    static constexpr uint32_t kEndRun = UINT32_MAX - 1;
+    // Links a compiled statement to the one at `position` (see
+    // run_compiled_statements); null when the tables' handler runs that one.
+    const CompiledStatement* link(const CompiledStatement*& slot, uint32_t position);
     void call_body(const CompiledStatement&);
-    uint32_t run_compiled_statement(const CompiledStatement&);
     bool append_string(const CompiledStatement&);
     bool append_to(std::vector<std::string>& store, size_t index, const CompiledStatement&);
-    uint32_t append_element(const CompiledStatement&);
+    bool append_element(const CompiledStatement&);
     bool append_parameter(const CompiledStatement&);
     void settle_last_string();
     [[noreturn]] void stack_overflow();

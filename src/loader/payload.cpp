@@ -1,7 +1,11 @@
 #include "loader/payload.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 namespace basalt {
 
@@ -17,21 +21,65 @@ uint32_t read_le32(const uint8_t* p)
     return v;
 }
 
+// A program file read with positioned reads: a run reads only its trailer and
+// payload, and the C++ file streams would set up the whole locale machinery
+// at every start for those few reads.
+class ProgramFileReader {
+public:
+    explicit ProgramFileReader(const std::filesystem::path& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        struct stat status {};
+        if (m_fd >= 0 && (::fstat(m_fd, &status) != 0 || S_ISDIR(status.st_mode))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        m_size = m_fd >= 0 ? static_cast<uint64_t>(status.st_size) : 0;
+    }
+    ~ProgramFileReader()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ProgramFileReader(const ProgramFileReader&) = delete;
+    ProgramFileReader& operator=(const ProgramFileReader&) = delete;
+
+    bool is_open() const { return m_fd >= 0; }
+    uint64_t size() const { return m_size; }
+
+    // Reads exactly `count` bytes at `offset`; false when they cannot be read.
+    bool read_at(uint64_t offset, void* out, size_t count) const
+    {
+        auto* to = static_cast<char*>(out);
+        while (count > 0) {
+            const ssize_t got = ::pread(m_fd, to, count, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            to += got;
+            offset += static_cast<uint64_t>(got);
+            count -= static_cast<size_t>(got);
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+    uint64_t m_size = 0;
+};
+
 // A Windows executable says in its PE optional header whether it is a console
 // (3) or a windowed (2) program.
-std::optional<ProgramMode> pe_subsystem(std::ifstream& file, uint64_t file_size)
+std::optional<ProgramMode> pe_subsystem(const ProgramFileReader& file, uint64_t file_size)
 {
     uint8_t dos[64];
-    file.seekg(0);
-    if (file_size < sizeof dos || !file.read(reinterpret_cast<char*>(dos), sizeof dos) || dos[0] != 'M' ||
-        dos[1] != 'Z')
+    if (file_size < sizeof dos || !file.read_at(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z')
         return std::nullopt;
     const uint32_t pe_offset = read_le32(dos + 0x3C);
     uint8_t header[24 + 70];
     if (static_cast<uint64_t>(pe_offset) + sizeof header > file_size)
         return std::nullopt;
-    file.seekg(pe_offset);
-    if (!file.read(reinterpret_cast<char*>(header), sizeof header) || std::memcmp(header, "PE\0\0", 4) != 0)
+    if (!file.read_at(pe_offset, header, sizeof header) || std::memcmp(header, "PE\0\0", 4) != 0)
         return std::nullopt;
     const uint16_t subsystem = static_cast<uint16_t>(header[24 + 68] | header[24 + 69] << 8);
     if (subsystem == 2)
@@ -45,17 +93,16 @@ std::optional<ProgramMode> pe_subsystem(std::ifstream& file, uint64_t file_size)
 
 std::optional<ProgramFile> read_program_file(const std::filesystem::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    const ProgramFileReader file(path);
+    if (!file.is_open())
         throw PayloadError("cannot open program file '" + path.string() + "'");
-    file.seekg(0, std::ios::end);
-    const uint64_t file_size = static_cast<uint64_t>(file.tellg());
+    const uint64_t file_size = file.size();
     if (file_size < 4)
         throw PayloadError("'" + path.string() + "' is too short to hold a program (" + std::to_string(file_size) +
                            " bytes)");
     uint8_t trailer[4];
-    file.seekg(static_cast<std::streamoff>(file_size - 4));
-    file.read(reinterpret_cast<char*>(trailer), 4);
+    if (!file.read_at(file_size - 4, trailer, 4))
+        throw PayloadError("cannot read the program from '" + path.string() + "'");
     const uint32_t length = read_le32(trailer);
     if (length == 0)
         return std::nullopt;
@@ -66,14 +113,12 @@ std::optional<ProgramFile> read_program_file(const std::filesystem::path& path)
     ProgramFile program;
     const uint64_t start = file_size - 4 - length;
     program.payload.resize(length);
-    file.seekg(static_cast<std::streamoff>(start));
-    if (!file.read(reinterpret_cast<char*>(program.payload.data()), length))
+    if (!file.read_at(start, program.payload.data(), length))
         throw PayloadError("cannot read the program from '" + path.string() + "'");
 
     if (start >= sizeof kModeMarkerConsole) {
         char marker[8];
-        file.seekg(static_cast<std::streamoff>(start - sizeof marker));
-        if (file.read(marker, sizeof marker)) {
+        if (file.read_at(start - sizeof marker, marker, sizeof marker)) {
             if (std::memcmp(marker, kModeMarkerWindowed, sizeof marker) == 0)
                 program.mode = ProgramMode::Windowed;
             else if (std::memcmp(marker, kModeMarkerConsole, sizeof marker) != 0)

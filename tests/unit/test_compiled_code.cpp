@@ -464,7 +464,18 @@ private:
             return;
         }
         static const int scalar_operands[] = {0, 1, 9, 2, 3, 3, 7};
-        switch (m_scalar ? scalar_operands[pick(0, depth > 2 ? 2 : 6)] : depth > 2 ? pick(0, 1) : pick(0, 9)) {
+        switch (m_scalar ? scalar_operands[pick(0, depth > 2 ? 2 : 6)] : depth > 2 ? pick(0, 1) : pick(0, 10)) {
+        case 10: // two strings compared, or Length of a string
+            if (pick(0, 2) == 0) {
+                code.insert(code.end(), {6, 14});
+                string_operand(code);
+                code.push_back(11);
+            } else {
+                string_operand(code);
+                string_operand(code);
+                code.push_back(static_cast<uint8_t>(pick(60, 65)));
+            }
+            break;
         case 7:
         case 8: // a parenthesised term: in postfix, its tokens in place
             term(code, depth + 1);
@@ -520,6 +531,30 @@ private:
             code.push_back(5);
             expression(code, depth + 1);
             break;
+        }
+    }
+
+    // A string read where it lies: a global string variable (4 was never
+    // declared), a literal (prefixes of each other, a byte above 127), a
+    // string parameter (outside a call: an error), a local (no frame in the
+    // main code, none declared in G).
+    void string_operand(Bytes& code)
+    {
+        const int choice = pick(0, 19);
+        if (choice < 8) {
+            code.insert(code.end(), {1, 0, static_cast<uint8_t>(pick(0, 9) == 0 ? 4 : pick(0, 3)), 0});
+        } else if (choice < 17) {
+            static const char* const literals[] = {"", "x", "xa", "yz", "\xE9", "q"};
+            const std::string_view text = literals[pick(0, 5)];
+            code.insert(code.end(), {2, 0, static_cast<uint8_t>(text.size()), 0});
+            code.insert(code.end(), text.begin(), text.end());
+        } else if (choice < 19) {
+            if (m_in_subroutine || pick(0, 3) == 0)
+                code.insert(code.end(), {12, 0, static_cast<uint8_t>(pick(0, 1) == 0 ? 1 : 3)});
+            else
+                code.insert(code.end(), {1, 0, 1, 0});
+        } else {
+            code.insert(code.end(), {42, 0, 0, 0});
         }
     }
 

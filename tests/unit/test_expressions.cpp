@@ -44,12 +44,14 @@ Bytes join(std::initializer_list<Bytes> parts)
 
 using Result = std::variant<double, std::string>;
 
-Result evaluate(const Bytes& code, RuntimeState* shared = nullptr)
+Result evaluate(const Bytes& code, RuntimeState* shared = nullptr, bool compile = true)
 {
     RuntimeState local;
     RuntimeState& state = shared ? *shared : local;
     state.code = CodeStream(code);
-    Interpreter interpreter(state);
+    InterpreterOptions options;
+    options.compile = compile;
+    Interpreter interpreter(state, options);
     double n = 0;
     std::string s;
     if (interpreter.evaluate(n, s) == String)
@@ -168,4 +170,65 @@ TEST(Expressions, VariantTakesTheKindOfItsExpression)
 TEST(Expressions, TruncatedOperandIsAPayloadError)
 {
     EXPECT_THROW(evaluate(Bytes{2, 7, 1, 2}), PayloadError);
+}
+
+// String variables and literals taken by an operator at once are read where
+// they lie (compiled comparisons, and the general path's concatenations and
+// comparisons): the results, the kinds, the stack limits and the errors stay
+// those of operands pushed one by one.
+TEST(Expressions, StringOperandsReadInPlace)
+{
+    const Bytes s0{1, 0, 0, 0}, s1{1, 0, 1, 0}, s2{1, 0, 2, 0}, missing{1, 0, 9, 0};
+    struct Case {
+        const char* what;
+        Bytes code;
+        Result expected;
+    } cases[] = {
+        {"concatenation of variables and a literal", join({s1, s2, op(Add), text("w"), op(Add)}), std::string("xyzw")},
+        {"a concatenation compared", join({text("a"), s1, op(Add), s2, op(Lt)}), -1.0},
+        {"variable against variable", join({s2, s1, op(Lt)}), 0.0},
+        {"a prefix is less", join({s1, text("xa"), op(Lt)}), -1.0},
+        {"bytes above 127 are unsigned", join({text("\xE9"), s1, op(Gt)}), -1.0},
+        {"equal", join({s1, text("x"), op(Eq)}), -1.0},
+        {"not equal", join({s1, text("x"), op(Ne)}), 0.0},
+        {"empty at least empty", join({s0, text(""), op(Ge)}), -1.0},
+        {"at most", join({s2, text("yz"), op(Le)}), -1.0},
+        {"a comparison in a sum", join({number(1), s1, s2, op(Lt), op(Add)}), 0.0},
+        {"comparisons combined", join({s1, s2, op(Lt), s2, s1, op(Gt), op(And)}), -1.0},
+        {"a number between the strings stays", join({s1, number(5), s2, op(Add)}), std::string("xyz")},
+        {"eight strings pending", join({text("a"), text("b"), text("c"), text("d"), text("e"), text("f"), s1, s2, op(Lt)}),
+         -1.0},
+        {"an operator at the last byte does not run", Bytes{1, 0, 1, 0, 1, 0, 2, 0, 63}, std::string("x")},
+    };
+    for (const bool compile : {true, false}) {
+        for (const auto& c : cases) {
+            RuntimeState state;
+            state.string_vars = {"", "x", "yz"};
+            EXPECT_EQ(evaluate(c.code, &state, compile), c.expected) << c.what << (compile ? "" : " (general path)");
+        }
+        struct Fault {
+            const char* what;
+            Bytes code;
+            const char* message;
+        } faults[] = {
+            {"an undeclared right operand", join({s1, missing, op(Add)}), "string variable 9 does not exist"},
+            {"an undeclared left operand", join({missing, s1, op(Lt)}), "string variable 9 does not exist"},
+            {"an undeclared operand compared", join({s1, missing, op(Lt)}), "string variable 9 does not exist"},
+            {"a parameter outside a call", join({Bytes{12, 0, 3}, s1, op(Lt)}), "parameter 3 read outside"},
+            {"a local outside a call", join({s1, Bytes{42, 0, 0, 0}, op(Eq)}), "outside"},
+            {"nine strings pending",
+             join({text("a"), text("b"), text("c"), text("d"), text("e"), text("f"), text("g"), s1, s2, op(Lt)}),
+             "more than 8 pending strings"},
+        };
+        for (const auto& f : faults) {
+            RuntimeState state;
+            state.string_vars = {"", "x", "yz"};
+            try {
+                evaluate(f.code, &state, compile);
+                ADD_FAILURE() << f.what << ": no error";
+            } catch (const RuntimeError& error) {
+                EXPECT_NE(std::string(error.what()).find(f.message), std::string::npos) << f.what << ": " << error.what();
+            }
+        }
+    }
 }
