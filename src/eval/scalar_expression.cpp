@@ -247,7 +247,7 @@ int64_t whole_integer_operation(uint8_t token, int64_t a, int64_t b)
 // subscript term, the second for two): a whole number of its kind in the
 // whole tier, where only the integer kinds occur.
 template <typename V, int Count>
-[[gnu::always_inline]] inline V element_value(RuntimeState& state, const Scalar* op)
+BASALT_HOT_INLINE V element_value(RuntimeState& state, const Scalar* op)
 {
     const size_t position = term_element_position<Count>(state, op);
     const ByteStore& store = state.array_data[op->kind];

@@ -6,6 +6,7 @@
 #include "eval/compiled_expression.hpp"
 #include "exec/arrays.hpp"
 #include "loader/runtime_state.hpp"
+#include "values/hot_inline.hpp"
 #include "values/numeric.hpp"
 #include "values/value_store.hpp"
 
@@ -15,11 +16,11 @@ namespace basalt {
 
 // The value of a subscript term: the variable as the general path reads it
 // (0 beyond its store) plus the constant, exact in 64 bits.
-[[gnu::always_inline]] inline int64_t subscript_term_value(RuntimeState& state, uint8_t packed, const SubscriptTerm& term)
+BASALT_HOT_INLINE int64_t subscript_term_value(RuntimeState& state, uint8_t packed, const SubscriptTerm& term)
 {
     const uint8_t kind = SubscriptTerm::kind_of(packed);
-    switch (SubscriptTerm::source_of(packed)) {
-    case SubscriptTerm::Global32: {
+    const SubscriptTerm::Source source = SubscriptTerm::source_of(packed);
+    if (source == SubscriptTerm::Global32) [[likely]] {
         const ByteStore& store = state.number_vars[kind];
         if (term.offset + 4 > store.size()) [[unlikely]]
             return term.addend;
@@ -27,11 +28,12 @@ namespace basalt {
         std::memcpy(&value, store.data() + term.offset, 4);
         return int64_t{value} + term.addend;
     }
+    switch (source) {
     case SubscriptTerm::GlobalWhole:
         return static_cast<int64_t>(load_at(state.number_vars[kind], kind, term.offset)) + term.addend;
     case SubscriptTerm::Local:
         return static_cast<int64_t>(load_at(state.current_frame().numbers[kind], kind, term.offset)) + term.addend;
-    case SubscriptTerm::Constant:
+    default:
         break;
     }
     return term.addend;
@@ -39,7 +41,7 @@ namespace basalt {
 
 // A term as a subscript: LastNumber receives its value, which Trunc leaves as
 // it is when it lies in the 32-bit range and rejects otherwise.
-[[gnu::always_inline]] inline int32_t subscript_of(RuntimeState& state, uint8_t packed, const SubscriptTerm& term)
+BASALT_HOT_INLINE int32_t subscript_of(RuntimeState& state, uint8_t packed, const SubscriptTerm& term)
 {
     const int64_t value = subscript_term_value(state, packed, term);
     state.last_number = static_cast<double>(value);
@@ -53,7 +55,7 @@ namespace basalt {
 // term is in the operation after it). The descriptor is read at every access,
 // so a REDIM between two accesses is seen.
 template <int Count, typename Operation>
-[[gnu::always_inline]] inline size_t term_element_position(RuntimeState& state, const Operation* op)
+BASALT_HOT_INLINE size_t term_element_position(RuntimeState& state, const Operation* op)
 {
     int32_t subscripts[Count];
     subscripts[0] = subscript_of(state, op->count, op->term);
@@ -64,7 +66,7 @@ template <int Count, typename Operation>
 
 // The position of the element an ElementPositionOf or ElementPositionOf2
 // operation addresses.
-[[gnu::always_inline]] inline size_t term_place_position(RuntimeState& state, const CompiledOperation* place)
+BASALT_HOT_INLINE size_t term_place_position(RuntimeState& state, const CompiledOperation* place)
 {
     return place->code == CompiledOperation::ElementPositionOf ? term_element_position<1>(state, place)
                                                                : term_element_position<2>(state, place);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "exec/interpreter.hpp"
+#include "values/hot_inline.hpp"
 #include "values/value_store.hpp"
 
 namespace basalt {
@@ -49,7 +50,7 @@ size_t element_position_of(RuntimeState&, uint8_t kind, int number, const double
 // (kind and number already checked), inline for compiled code: the same 32-bit
 // wrap-around addressing and the same error.
 template <int Count>
-[[gnu::always_inline]] inline size_t numeric_element_position(const RuntimeState& state, uint8_t kind, int number,
+BASALT_HOT_INLINE size_t numeric_element_position(const RuntimeState& state, uint8_t kind, int number,
                                                               const int32_t* subscripts)
 {
     static_assert(Count == 1 || Count == 2);
@@ -68,7 +69,7 @@ template <int Count>
 
 // The same from subscripts evaluated and truncated on a stack of numbers.
 template <int Count>
-[[gnu::always_inline]] inline size_t numeric_element_position(const RuntimeState& state, uint8_t kind, int number,
+BASALT_HOT_INLINE size_t numeric_element_position(const RuntimeState& state, uint8_t kind, int number,
                                                               const double* subscripts)
 {
     int32_t truncated[Count];
@@ -94,7 +95,7 @@ void store_element_at(RuntimeState&, uint8_t kind, size_t position, double value
 // store_element_at, inline for compiled code: inside the store (and so within
 // its limit) the value is stored here; the out-of-line path checks the limit
 // of a store that grows.
-[[gnu::always_inline]] inline void store_numeric_element(RuntimeState& state, uint8_t kind, size_t position, double value)
+BASALT_HOT_INLINE void store_numeric_element(RuntimeState& state, uint8_t kind, size_t position, double value)
 {
     const size_t end = position + kKindWidth[kind];
     ByteStore& store = state.array_data[kind];
@@ -105,7 +106,7 @@ void store_element_at(RuntimeState&, uint8_t kind, size_t position, double value
 }
 
 // The same for a whole number of at most 2^53 in magnitude.
-[[gnu::always_inline]] inline void store_element_whole(RuntimeState& state, uint8_t kind, size_t position, int64_t value)
+BASALT_HOT_INLINE void store_element_whole(RuntimeState& state, uint8_t kind, size_t position, int64_t value)
 {
     const size_t end = position + kKindWidth[kind];
     ByteStore& store = state.array_data[kind];
