@@ -126,20 +126,6 @@ void append_operator(std::vector<Op>& operations, Op::Code code)
 }
 
 // A numeric parameter of the running call, converted for its type.
-[[noreturn]] void raise_parameter_outside(uint32_t number)
-{
-    throw RuntimeError("parameter " + std::to_string(number) + " read outside a subroutine or function");
-}
-
-// The stored value of a parameter of the running call.
-[[gnu::always_inline]] inline double parameter_slot(RuntimeState& state, uint32_t number)
-{
-    if (state.call_depth <= 0) [[unlikely]]
-        raise_parameter_outside(number);
-    const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + number;
-    return slot < state.param_values.size() ? state.param_values[slot] : 0;
-}
-
 double parameter_value(RuntimeState& state, uint8_t type, uint32_t number)
 {
     const double value = parameter_slot(state, number);
@@ -190,15 +176,53 @@ double parameter_value(RuntimeState& state, uint8_t type, uint32_t number)
     return store[index];
 }
 
+// Whether comparison token 60 … 65 holds for an order.
+[[gnu::always_inline]] inline bool holds(uint8_t token, int order)
+{
+    switch (token) {
+    case 60: return order == 0;
+    case 61: return order != 0;
+    case 62: return order > 0;
+    case 63: return order < 0;
+    case 64: return order >= 0;
+    default: return order <= 0;
+    }
+}
+
+// The text of a string operand, where it lies (see read_string_operand).
+[[gnu::always_inline]] inline std::string_view operand_text(RuntimeState& state, uint8_t source, uint32_t at)
+{
+    switch (source) {
+    case SourceGlobal: return string_variable(state.string_vars, at);
+    case SourceLocal: return string_variable(state.current_frame().strings, at);
+    case SourceParameter: {
+        if (state.call_depth <= 0) [[unlikely]]
+            raise_parameter_outside(at);
+        const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + at;
+        return slot < state.param_strings.size() ? std::string_view(state.param_strings[slot]) : std::string_view();
+    }
+    default: {
+        const uint8_t* text = state.code.data() + at;
+        uint16_t length;
+        std::memcpy(&length, text - 2, 2);
+        return {reinterpret_cast<const char*>(text), length};
+    }
+    }
+}
+
 // CompareStrings. Helpers such as this one are functions of their own (the
 // compiler inlines them where it pays) so that the frame of run_compiled, which
 // deep recursions stack, does not grow with their locals in unoptimised builds.
 inline double compare_strings(RuntimeState& state, const CompiledOperation& operation)
 {
-    const std::string_view a = string_operand_text(state, operation.count & 15, operation.offset);
-    const std::string_view b = string_operand_text(state, operation.count >> 4, static_cast<uint32_t>(operation.value));
+    const std::string_view a = operand_text(state, operation.count & 15, operation.offset);
+    const std::string_view b = operand_text(state, operation.count >> 4, static_cast<uint32_t>(operation.value));
     // Unsigned bytes, a prefix before the longer string: the general order.
-    return comparison_holds(operation.kind, a.compare(b)) ? -1.0 : 0.0;
+    const size_t common = std::min(a.size(), b.size());
+    int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+    if (order == 0)
+        order = a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    return holds(operation.kind, order) ? -1.0 : 0.0;
 }
 
 // Length(VAR) as the general path runs it: the variable becomes LastString's
@@ -274,35 +298,10 @@ bool read_string_operand(const uint8_t* bytes, size_t size, size_t& pos, StringS
 
 std::string_view string_operand_text(RuntimeState& state, uint8_t source, uint32_t at)
 {
-    switch (source) {
-    case SourceGlobal: return string_variable(state.string_vars, at);
-    case SourceLocal: return string_variable(state.current_frame().strings, at);
-    case SourceParameter: {
-        if (state.call_depth <= 0) [[unlikely]]
-            raise_parameter_outside(at);
-        const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + at;
-        return slot < state.param_strings.size() ? std::string_view(state.param_strings[slot]) : std::string_view();
-    }
-    default: {
-        const uint8_t* text = state.code.data() + at;
-        uint16_t length;
-        std::memcpy(&length, text - 2, 2);
-        return {reinterpret_cast<const char*>(text), length};
-    }
-    }
+    return operand_text(state, source, at);
 }
 
-bool comparison_holds(uint8_t token, int order)
-{
-    switch (token) {
-    case 60: return order == 0;
-    case 61: return order != 0;
-    case 62: return order > 0;
-    case 63: return order < 0;
-    case 64: return order >= 0;
-    default: return order <= 0;
-    }
-}
+bool comparison_holds(uint8_t token, int order) { return holds(token, order); }
 
 void CompiledExpressions::attach(const CodeStream& code)
 {

@@ -2,6 +2,7 @@
 
 #include "eval/subscript_terms.hpp"
 #include "eval/token_handlers.hpp"
+#include "exec/calls.hpp"
 #include "loader/runtime_state.hpp"
 #include "values/numeric.hpp"
 
@@ -421,6 +422,8 @@ template <typename V>
     op_MultiplyElement: acc = multiply(acc, element_value<V, 1>(state, op)); DISPATCH();
     op_MultiplyElement2: acc = multiply(acc, element_value<V, 2>(state, op)); ++op; DISPATCH();
     op_SubscriptData: DISPATCH();
+    op_PushParameter32: *below++ = acc; acc = round32(parameter_slot(state, op->offset)); DISPATCH();
+    op_PushParameterPlain: *below++ = acc; acc = static_cast<V>(parameter_slot(state, op->offset)); DISPATCH();
     op_Negate: acc = -acc; DISPATCH();
     op_NotWhole: acc = ~w32(acc); DISPATCH();
     op_End: return acc;
@@ -519,6 +522,8 @@ bool compile_scalar(const CompiledOperation* operations, std::vector<ScalarOpera
             case Op::GlobalInteger: operation.code = Scalar::PushGlobal32; break;
             case Op::GlobalDouble: operation.code = Scalar::PushGlobalDouble; break;
             case Op::Constant: operation.code = Scalar::PushConstant; break;
+            case Op::RoundedParameter: operation.code = Scalar::PushParameter32; break;
+            case Op::PlainParameter: operation.code = Scalar::PushParameterPlain; break;
             default: operation.code = Scalar::PushOperand; break;
             }
             operation.kind = op->kind;

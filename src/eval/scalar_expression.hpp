@@ -63,6 +63,10 @@ struct RuntimeState;
     X(SubscriptData)                                                                                                   \
     /* Operators on the accumulator alone. */                                                                          \
     X(Negate) X(NotWhole)                                                                                              \
+    /* Push the accumulator and load a parameter of the running call into it: */                                       \
+    /* an Integer or Long one rounded, a Single or Double one as stored. */                                            \
+    X(PushParameter32)                                                                                                 \
+    X(PushParameterPlain)                                                                                              \
     X(End)
 
 struct ScalarOperation {
@@ -84,6 +88,24 @@ struct ScalarOperation {
 };
 
 enum class ScalarTier : uint8_t { Whole, Real };
+
+// The comparisons of the accumulator with a constant, and their outcome on
+// whole numbers (the constant of the whole tier).
+inline bool is_whole_comparison_constant(ScalarOperation::Code code)
+{
+    return code >= ScalarOperation::EqualConstant && code <= ScalarOperation::LessOrEqualConstant;
+}
+inline bool compare_whole(ScalarOperation::Code code, int64_t a, int64_t b)
+{
+    switch (code) {
+    case ScalarOperation::EqualConstant: return a == b;
+    case ScalarOperation::NotEqualConstant: return a != b;
+    case ScalarOperation::GreaterConstant: return a > b;
+    case ScalarOperation::LessConstant: return a < b;
+    case ScalarOperation::GreaterOrEqualConstant: return a >= b;
+    default: return a <= b;
+    }
+}
 
 // Translates a compiled expression (its operations up to End); false when it
 // has operations of another sort. `tier` receives the tier chosen.

@@ -157,6 +157,11 @@ double call_numeric_function(Interpreter& interpreter, uint32_t entry, size_t re
     return result;
 }
 
+void raise_parameter_outside(uint32_t number)
+{
+    throw RuntimeError("parameter " + std::to_string(number) + " read outside a subroutine or function");
+}
+
 void store_parameter(RuntimeState& state, uint8_t kind, unsigned number, double x)
 {
     const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + number;

@@ -47,6 +47,17 @@ inline void store_reference(RuntimeState& state, uint32_t slot, ParamRef referen
 }
 double call_numeric_function(Interpreter&, uint32_t entry, size_t resume);
 
+// The stored value of numeric parameter `number` of the running call (0 for a
+// slot never written); outside a call the read is a run-time error.
+[[noreturn]] void raise_parameter_outside(uint32_t number);
+[[gnu::always_inline]] inline double parameter_slot(RuntimeState& state, uint32_t number)
+{
+    if (state.call_depth <= 0) [[unlikely]]
+        raise_parameter_outside(number);
+    const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + number;
+    return slot < state.param_values.size() ? state.param_values[slot] : 0;
+}
+
 // Stores a number into argument slot `number` of the running call (inside a
 // call), converted for the argument's kind as an assignment to it does.
 void store_parameter(RuntimeState&, uint8_t kind, unsigned number, double value);

@@ -20,8 +20,23 @@ const CompiledStatement* CompiledStatements::find_slow(const CodeStream& code, s
             return std::nullopt;
         statement.position = static_cast<uint32_t>(at);
         compile_scalar_form(statement);
+        statement.ends_body = ends_body(code, statement);
         return statement;
     });
+}
+
+bool CompiledStatements::ends_body(const CodeStream& code, const CompiledStatement& statement)
+{
+    // The end of the body must be one that compiles (a byte after it).
+    switch (statement.code) {
+    case CompiledStatement::SetResult:
+    case CompiledStatement::SetResultWhole:
+    case CompiledStatement::SetResultReal:
+    case CompiledStatement::ResultParameter32:
+        return static_cast<size_t>(statement.next) + 2 <= code.size() && code.data()[statement.next] == 11;
+    default:
+        return false;
+    }
 }
 
 void CompiledStatements::compile_scalar_form(CompiledStatement& statement)
@@ -33,6 +48,7 @@ void CompiledStatements::compile_scalar_form(CompiledStatement& statement)
     case Code::AssignGlobal: whole = Code::AssignGlobalWhole; real = Code::AssignGlobalReal; break;
     case Code::AssignLocal: whole = Code::AssignLocalWhole; real = Code::AssignLocalReal; break;
     case Code::JumpIfZero: whole = Code::JumpIfZeroWhole; real = Code::JumpIfZeroReal; break;
+    case Code::SetResult: whole = Code::SetResultWhole; real = Code::SetResultReal; break;
     case Code::AssignElement: whole = Code::AssignElementWhole; real = Code::AssignElementReal; break;
     default: return;
     }
@@ -59,6 +75,8 @@ void CompiledStatements::compile_scalar_form(CompiledStatement& statement)
     statement.scalar = kept.get();
     m_scalar.push_back(std::move(kept));
     statement.code = tier == ScalarTier::Whole ? whole : real;
+    if (compile_parameter_form(statement, operations))
+        return;
     if (tier != ScalarTier::Whole || operations.size() != 3)
         return;
     const ScalarOperation& first = operations[0];
@@ -72,6 +90,25 @@ void CompiledStatements::compile_scalar_form(CompiledStatement& statement)
              ((second.code >= ScalarOperation::EqualConstant && second.code <= ScalarOperation::LessOrEqualConstant) ||
               (second.code >= ScalarOperation::EqualGlobal32 && second.code <= ScalarOperation::LessOrEqualGlobal32)))
         statement.code = Code::CompareGlobal32;
+}
+
+bool CompiledStatements::compile_parameter_form(CompiledStatement& statement,
+                                                const std::vector<ScalarOperation>& operations)
+{
+    // `result p` and `ifnot p COMPARISON constant goto` on an Integer or Long
+    // parameter, run without the scalar runner.
+    if (operations.empty() || operations[0].code != ScalarOperation::PushParameter32)
+        return false;
+    if (statement.code == CompiledStatement::SetResultWhole && operations.size() == 2) {
+        statement.code = CompiledStatement::ResultParameter32;
+        return true;
+    }
+    if (statement.code == CompiledStatement::JumpIfZeroWhole && operations.size() == 3 &&
+        is_whole_comparison_constant(operations[1].code)) {
+        statement.code = CompiledStatement::CompareParameter32;
+        return true;
+    }
+    return false;
 }
 
 bool CompiledStatements::compile_append(const CodeStream& code, size_t position, CompiledExpressions& expressions,

@@ -50,6 +50,14 @@ namespace basalt {
     X(AssignParameterField)   /* a numeric field of the structure passed by reference: the same */                    \
     X(CallSubroutine)         /* expression = the argument writes, target = the body's first statement */             \
     X(EndBody)                                                                                                         \
+    /* `ifnot p COMPARISON constant goto` on an Integer or Long parameter */                                          \
+    /* (scalar[0] reads it, scalar[1] compares). */                                                                   \
+    X(CompareParameter32)                                                                                              \
+    /* SetResult with the expression in its scalar form, of the whole or */                                           \
+    /* real tier, and `result p` on an Integer or Long parameter (scalar[0]). */                                      \
+    X(SetResultWhole)                                                                                                  \
+    X(SetResultReal)                                                                                                   \
+    X(ResultParameter32)                                                                                               \
     /* AssignElement on subscript terms (the first operations of `expression`, */                                      \
     /* see SubscriptTerm) with the value in its scalar form, of the whole or */                                        \
     /* real tier: kind = the element's kind. */                                                                        \
@@ -85,6 +93,9 @@ struct CompiledStatement {
     uint32_t operand_at;            // AppendElement: the subscripts of the assigned element
     uint32_t position;              // of the opcode
     const ScalarOperation* scalar = nullptr;
+    // A function result directly followed by the end of its body: the result
+    // statement ends the body too (see Interpreter::set_result).
+    bool ends_body = false;
     // The compiled statements at `next` and at `target`, linked on first use.
     mutable const CompiledStatement* after_next = nullptr;
     mutable const CompiledStatement* after_target = nullptr;
@@ -114,6 +125,8 @@ private:
                                          CompiledStatement& out);
     // Gives the statement the scalar form of its expression where it has one.
     void compile_scalar_form(CompiledStatement& statement);
+    static bool compile_parameter_form(CompiledStatement& statement, const std::vector<ScalarOperation>& operations);
+    static bool ends_body(const CodeStream& code, const CompiledStatement& statement);
     static bool compile_field_assignment(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                                          CompiledStatement& out);
     static bool compile_call(const CodeStream& code, size_t position, CompiledExpressions& expressions,

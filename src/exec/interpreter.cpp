@@ -7,6 +7,7 @@
 #include "exec/statement_table.hpp"
 #include "exec/structures.hpp"
 #include "values/number_format.hpp"
+#include "values/numeric.hpp"
 #include "values/value_store.hpp"
 
 #include <algorithm>
@@ -386,10 +387,40 @@ handle_AssignLocal:
     GO_NEXT();
 handle_SetResult:
     value = run_compiled(*this, statement->expression.operations);
+    goto set_result;
+handle_SetResultWhole:
+    value = static_cast<double>(run_scalar_whole(state, statement->scalar));
+    goto set_result;
+handle_SetResultReal:
+    value = run_scalar_real(state, statement->scalar);
+    goto set_result;
+handle_ResultParameter32:
+    value = round32(parameter_slot(state, statement->scalar[0].offset));
+set_result:
     state.last_number = value;
     state.last_kind = Number;
     state.saved_number = value;
-    GO_NEXT();
+    if (!statement->ends_body)
+        GO_NEXT();
+    // The end of the body that follows, run here as its own compiled
+    // statement runs it (a trace or a statement budget sees it on its own;
+    // outside a call the handler reports it). A fault of the caller after the
+    // call is placed at the last statement run: the end of the body.
+    if (m_watched || state.call_depth <= 0 || state.return_stack.empty()) [[unlikely]]
+        GO_NEXT();
+    m_statement_position = statement->next;
+    --state.call_depth;
+    state.return_stack.pop_back();
+    return AfterCompiled::EndRun;
+handle_CompareParameter32: {
+    const ScalarOperation& right = statement->scalar[1];
+    const int64_t parameter = round32(parameter_slot(state, statement->scalar[0].offset));
+    const bool holds = compare_whole(right.code, parameter, right.whole);
+    state.last_number = holds ? -1.0 : 0.0;
+    if (holds)
+        GO_NEXT();
+    GO_TARGET();
+}
 handle_AssignElementWhole: {
     const size_t position = term_place_position(state, statement->expression.operations);
     const int64_t whole = run_scalar_whole(state, statement->scalar);

@@ -17,6 +17,7 @@ using Bytes = std::vector<uint8_t>;
 
 struct Outcome {
     std::string error;
+    std::vector<size_t> error_positions;
     std::vector<ByteStore> globals;
     ByteStore doubles;
     ByteStore longs;
@@ -27,6 +28,7 @@ struct Outcome {
     std::string last_string;
     double last_number = 0;
     double saved_number = 0;
+    uint8_t last_kind = 0;
     int32_t call_depth = 0;
     size_t returns = 0;
     bool operator==(const Outcome&) const = default;
@@ -65,6 +67,7 @@ public:
         code.push_back(11);
         const uint32_t length = static_cast<uint32_t>(code.size() - kSubroutineG);
         std::memcpy(code.data() + kSubroutineG, &length, 4);
+        recursive_function(code);
         m_main_start = code.size();
         declare_structures(code);
         const int statements = pick(1, 6);
@@ -78,6 +81,107 @@ public:
     size_t main_start() const { return m_main_start; }
 
 private:
+    // A recursive function R(p AS KIND) after G, KIND one of Short,
+    // Integer, Long, Double, at m_function_r:
+    //     ifnot p < C1 goto a
+    //     result EXPR (or p)          [let g.KIND.N = EXPR, sometimes]
+    //     endbody
+    // a:  ifnot p COMPARISON C2 goto b
+    //     result p (or EXPR)          [endbody, sometimes]
+    // b:  result R(p - 1) [+ R(p - 2)] OPERATOR EXPR
+    //     endbody
+    // EXPR reads p among other operands. Its callers pass (EXPR AND 7),
+    // sometimes plus one half, so that every recursion ends.
+    void recursive_function(Bytes& code)
+    {
+        static const uint8_t kinds[] = {KindShort, KindInteger, KindLong, KindDouble};
+        m_r_kind = kinds[pick(0, 3)];
+        const size_t start = code.size();
+        code.insert(code.end(), {10, 0, 0, 0, 0});
+        m_function_r = start + 1;
+        m_in_function = true;
+        auto parameter = [&] { code.insert(code.end(), {12, m_r_kind, 0}); };
+        auto small_constant = [&] {
+            code.insert(code.end(), {2, 2});
+            u16(code, pick(-1, 3));
+        };
+        auto jump = [&](size_t& at) {
+            code.insert(code.end(), {0, 0, 0, 0});
+            at = code.size();
+        };
+        auto land = [&](size_t at) {
+            const int32_t offset = static_cast<int32_t>(code.size() - at);
+            std::memcpy(code.data() + at - 4, &offset, 4);
+        };
+        auto result = [&](bool alone) {
+            code.push_back(14);
+            if (alone) {
+                parameter();
+                code.push_back(11);
+            } else {
+                expression(code, 1);
+            }
+        };
+        size_t to_a = 0;
+        size_t to_b = 0;
+        code.insert(code.end(), {0, 4});
+        parameter();
+        small_constant();
+        code.insert(code.end(), {63, 11});
+        jump(to_a);
+        result(pick(0, 1) == 0);
+        if (pick(0, 3) == 0) {
+            code.push_back(1);
+            code.push_back(static_cast<uint8_t>(pick(1, 7)));
+            u16(code, pick(0, 3));
+            expression(code, 0);
+        }
+        code.push_back(11);
+        land(to_a);
+        code.insert(code.end(), {0, 4});
+        parameter();
+        small_constant();
+        static const uint8_t comparisons[] = {60, 61, 62, 63, 64, 65};
+        code.push_back(comparisons[pick(0, 5)]);
+        code.push_back(11);
+        jump(to_b);
+        result(pick(0, 2) != 0);
+        if (pick(0, 1) == 0)
+            code.push_back(11);
+        land(to_b);
+        code.push_back(14);
+        const int calls = pick(1, 2);
+        for (int i = 0; i < calls; ++i) {
+            call_r(code, [&] {
+                parameter();
+                code.insert(code.end(), {2, 1, static_cast<uint8_t>(i + 1), 55, 11});
+            });
+            if (i > 0)
+                code.push_back(54);
+        }
+        if (pick(0, 1) == 0) {
+            operand(code, 2);
+            static const uint8_t operators[] = {54, 55, 56, 50, 52};
+            code.push_back(operators[pick(0, 4)]);
+        }
+        code.insert(code.end(), {11, 11});
+        m_in_function = false;
+        const uint32_t length = static_cast<uint32_t>(code.size() - m_function_r);
+        std::memcpy(code.data() + m_function_r, &length, 4);
+    }
+
+    // UserFunctionCall(5 R (KIND argument)), the result a Long or a Double.
+    template <typename Argument>
+    void call_r(Bytes& code, Argument argument)
+    {
+        code.insert(code.end(), {13, static_cast<uint8_t>(pick(0, 1) == 0 ? 5 : 7), 1});
+        const uint32_t entry = static_cast<uint32_t>(m_function_r);
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&entry);
+        code.insert(code.end(), raw, raw + 4);
+        code.push_back(m_r_kind);
+        argument();
+    }
+
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
 
     void u16(Bytes& code, int value)
@@ -378,8 +482,13 @@ private:
         case 8:
             declare_random_structure(code);
             break;
-        case 5: // endbody outside a call (an error), or a call of H from the main code
-            if (pick(0, 3) == 0) {
+        case 5: // endbody outside a call (an error), a result there, or a call of H from the main code
+            if (pick(0, 5) == 0) {
+                code.push_back(14);
+                expression(code, 0);
+                if (pick(0, 1) == 0)
+                    code.push_back(11);
+            } else if (pick(0, 3) == 0) {
                 code.push_back(11);
             } else {
                 call_head(code, kSubroutineH, 2);
@@ -451,6 +560,25 @@ private:
 
     void operand(Bytes& code, int depth)
     {
+        if (m_in_function && pick(0, 2) == 0) { // p.KIND.0 of R
+            code.insert(code.end(), {12, m_r_kind, 0});
+            return;
+        }
+        if (m_function_r != 0 && !m_in_function && depth < 3 && pick(0, 7) == 0) { // R((expr AND 7) [+ 0.5])
+            call_r(code, [&] {
+                term(code, depth + 1);
+                code.insert(code.end(), {2, 1, 7, 50});
+                if (pick(0, 1) == 0) {
+                    const double half = 0.5;
+                    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&half);
+                    code.insert(code.end(), {2, 7});
+                    code.insert(code.end(), raw, raw + 8);
+                    code.push_back(54);
+                }
+                code.push_back(11);
+            });
+            return;
+        }
         if (m_in_subroutine && pick(0, 3) == 0) {
             if (pick(0, 2) == 0) { // p.29.2.KIND.FIELD
                 code.insert(code.end(), {12, 29, 2, 37});
@@ -586,6 +714,9 @@ private:
     std::mt19937 m_random;
     bool m_scalar = false;
     bool m_in_subroutine = false;
+    bool m_in_function = false;
+    size_t m_function_r = 0;
+    uint8_t m_r_kind = KindLong;
     size_t m_main_start = 0;
 };
 
@@ -628,6 +759,7 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
             interpreter.run();
         } catch (const std::exception& error) {
             outcome.error += std::string(error.what()) + ";";
+            outcome.error_positions.push_back(interpreter.statement_position());
         }
     }
     for (int kind = 1; kind <= 7; ++kind)
@@ -642,6 +774,7 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
     outcome.last_string = state.last_string;
     outcome.last_number = state.last_number;
     outcome.saved_number = state.saved_number;
+    outcome.last_kind = state.last_kind;
     outcome.call_depth = state.call_depth;
     outcome.returns = state.return_stack.size();
     return outcome;
