@@ -62,7 +62,21 @@ namespace basalt {
     /* see SubscriptTerm) with the value in its scalar form, of the whole or */                                        \
     /* real tier: kind = the element's kind. */                                                                        \
     X(AssignElementWhole)                                                                                              \
-    X(AssignElementReal)
+    X(AssignElementReal)                                                                                               \
+    /* AssignParameterElement at a constant subscript (the expression's first */                                      \
+    /* operation, ParameterElementConstant, finds the place) with the value */                                        \
+    /* in its scalar form, of the whole or real tier. */                                                              \
+    X(AssignParameterElementWhole)                                                                                     \
+    X(AssignParameterElementReal)                                                                                      \
+    X(Jump)                   /* goto: target */                                                                       \
+    /* AssignGlobalWhole and AssignLocalWhole to an Integer or Long, */                                               \
+    /* AssignGlobalReal and AssignLocalReal to a Double: stored without the */                                        \
+    /* kind's dispatch. */                                                                                            \
+    X(AssignGlobal32)                                                                                                  \
+    X(AssignGlobalDouble)                                                                                              \
+    X(AssignLocal32)                                                                                                   \
+    X(AssignLocalDouble)                                                                                               \
+    /* (every line ends in a backslash: a new form is one more line) */
 
 struct CompiledStatement {
     enum Code : uint8_t {
@@ -126,6 +140,7 @@ private:
     // Gives the statement the scalar form of its expression where it has one.
     void compile_scalar_form(CompiledStatement& statement);
     static bool compile_parameter_form(CompiledStatement& statement, const std::vector<ScalarOperation>& operations);
+    void compile_parameter_element_form(CompiledStatement& statement);
     static bool ends_body(const CodeStream& code, const CompiledStatement& statement);
     static bool compile_field_assignment(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                                          CompiledStatement& out);
