@@ -1048,16 +1048,26 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
 #undef DISPATCH
 }
 
-double parameter_element_position(RuntimeState& state, uint8_t kind, uint32_t parameter, double subscript)
+size_t parameter_element_position(RuntimeState& state, uint8_t kind, uint32_t parameter, double subscript)
 {
+    // element_position_1 on whole numbers: the position stays an integer.
     const int number = parameter_array(state, kind, parameter);
     state.last_number = subscript;
-    return element_position_1(state, kind, number, static_cast<double>(static_cast<int32_t>(subscript)));
+    const ArrayDescriptor& descriptor = state.array_descriptors[kind][static_cast<size_t>(number)];
+    const int32_t whole_subscript = static_cast<int32_t>(subscript);
+    const int32_t e = static_cast<int32_t>(static_cast<uint32_t>(whole_subscript) +
+                                           static_cast<uint32_t>(descriptor.offset[0]));
+    const int64_t position = descriptor.base + static_cast<int64_t>(kKindWidth[kind]) * e;
+    if (position < 0) [[unlikely]] {
+        double truncated = whole_subscript;
+        return element_position_of(state, kind, number, &truncated, 1); // the error
+    }
+    return static_cast<size_t>(position);
 }
 
 double parameter_element_value(RuntimeState& state, uint8_t kind, uint32_t parameter, double subscript)
 {
-    const size_t position = static_cast<size_t>(parameter_element_position(state, kind, parameter, subscript));
+    const size_t position = parameter_element_position(state, kind, parameter, subscript);
     const ByteStore& store = state.array_data[kind];
     return position + kKindWidth[kind] <= store.size() ? load_at(store, kind, position) : load_element(state, kind, position);
 }

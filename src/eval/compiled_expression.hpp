@@ -219,7 +219,7 @@ double compiled_operand_value(RuntimeState&, const CompiledOperation& operand);
 // `parameter`, at a constant subscript, as ParameterElementConstant finds it
 // (checks, LastNumber receiving the subscript): its byte position, and its
 // value as ElementLoad then reads it.
-double parameter_element_position(RuntimeState&, uint8_t kind, uint32_t parameter, double subscript);
+size_t parameter_element_position(RuntimeState&, uint8_t kind, uint32_t parameter, double subscript);
 double parameter_element_value(RuntimeState&, uint8_t kind, uint32_t parameter, double subscript);
 // Stores a value at an element's byte position as ElementStore does
 // (LastNumber receives the value first).

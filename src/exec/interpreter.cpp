@@ -454,8 +454,7 @@ handle_AssignParameterElementReal: {
     if (state.call_depth <= 0) [[unlikely]]
         NOT_RUN();
     const CompiledOperation& place = statement->expression.operations[0];
-    const size_t position =
-        static_cast<size_t>(parameter_element_position(state, place.kind, place.offset, place.value));
+    const size_t position = parameter_element_position(state, place.kind, place.offset, place.value);
     value = statement->code == CompiledStatement::AssignParameterElementWhole
                 ? static_cast<double>(run_scalar_whole(state, statement->scalar))
                 : run_scalar_real(state, statement->scalar);
