@@ -1,5 +1,6 @@
 #include "eval/scalar_expression.hpp"
 
+#include "eval/subscript_terms.hpp"
 #include "eval/token_handlers.hpp"
 #include "exec/structures.hpp"
 #include "exec/calls.hpp"
@@ -256,15 +257,15 @@ Fact result_fact(const Scalar& operation, const Fact& left, const Fact& right)
     const bool whole = left.whole && right.whole;
     switch (operation.code) {
     case Scalar::Add: case Scalar::AddConstant: case Scalar::AddGlobal32: case Scalar::AddGlobalDouble:
-    case Scalar::AddLocal32: case Scalar::AddLocalDouble:
+    case Scalar::AddLocal32: case Scalar::AddLocalDouble: case Scalar::AddElement: case Scalar::AddElement2:
         return {whole, left.bound + right.bound, left.negative_zero && right.negative_zero};
     case Scalar::Subtract: case Scalar::SubtractConstant: case Scalar::SubtractGlobal32: case Scalar::SubtractGlobalDouble:
-    case Scalar::SubtractLocal32: case Scalar::SubtractLocalDouble:
+    case Scalar::SubtractLocal32: case Scalar::SubtractLocalDouble: case Scalar::SubtractElement: case Scalar::SubtractElement2:
         return {whole, left.bound + right.bound, left.negative_zero};
     case Scalar::MultiplyConstant:
         return {whole, left.bound * right.bound, operation.value > 0 ? left.negative_zero : true};
     case Scalar::Multiply: case Scalar::MultiplyGlobal32: case Scalar::MultiplyGlobalDouble:
-    case Scalar::MultiplyLocal32: case Scalar::MultiplyLocalDouble:
+    case Scalar::MultiplyLocal32: case Scalar::MultiplyLocalDouble: case Scalar::MultiplyElement: case Scalar::MultiplyElement2:
         return {whole, left.bound * right.bound, true};
     case Scalar::Divide: case Scalar::DivideConstant: case Scalar::Power:
         return {false, 0, true};
@@ -341,7 +342,7 @@ int64_t whole_integer_operation(uint8_t token, int64_t a, int64_t b)
 // A local Integer or Long, or Double, of the running call; one beyond its
 // store reads as 0.
 template <typename T>
-[[gnu::always_inline]] inline T local_value(RuntimeState& state, const Scalar* op)
+BASALT_HOT_INLINE T local_value(RuntimeState& state, const Scalar* op)
 {
     const ByteStore& store = state.current_frame().numbers[op->kind];
     if (op->offset + sizeof(T) > store.size()) [[unlikely]]
@@ -354,7 +355,7 @@ template <typename T>
 // A numeric field of a structure read as Integer or Long, or as Double, with
 // load_field's checks.
 template <typename T>
-[[gnu::always_inline]] inline T field_value(RuntimeState& state, const Scalar* op)
+BASALT_HOT_INLINE T field_value(RuntimeState& state, const Scalar* op)
 {
     const TStructs& structure = structure_at(state, op->offset & 0xFFFF);
     const int field = static_cast<int>(op->offset >> 16);
@@ -364,6 +365,29 @@ template <typename T>
     T value;
     std::memcpy(&value, structure.bytes.data() + position, sizeof(T));
     return value;
+}
+
+// The element a PushElement or fused operation reads (the first form for one
+// subscript term, the second for two): a whole number of its kind in the
+// whole tier, where only the integer kinds occur.
+template <typename V, int Count>
+BASALT_HOT_INLINE V element_value(RuntimeState& state, const Scalar* op)
+{
+    const size_t position = term_element_position<Count>(state, op);
+    const ByteStore& store = state.array_data[op->kind];
+    if (position + kKindWidth[op->kind] > store.size()) [[unlikely]]
+        raise_beyond_store("array", position, store.size());
+    if constexpr (std::is_same_v<V, double>) {
+        return load_at(store, op->kind, position);
+    } else {
+        const uint8_t* p = store.data() + position;
+        switch (op->kind) {
+        case KindByte: return *p;
+        case KindShort: { int16_t v; std::memcpy(&v, p, 2); return v; }
+        case KindWord: { uint16_t v; std::memcpy(&v, p, 2); return v; }
+        default: { int32_t v; std::memcpy(&v, p, 4); return v; }
+        }
+    }
 }
 
 double operand_value(RuntimeState& state, const Scalar* op)
@@ -542,6 +566,15 @@ template <typename V>
     op_AddLocalDouble: acc = add(acc, static_cast<V>(local_value<double>(state, op))); DISPATCH();
     op_SubtractLocalDouble: acc = subtract(acc, static_cast<V>(local_value<double>(state, op))); DISPATCH();
     op_MultiplyLocalDouble: acc = multiply(acc, static_cast<V>(local_value<double>(state, op))); DISPATCH();
+    op_PushElement: *below++ = acc; acc = element_value<V, 1>(state, op); DISPATCH();
+    op_PushElement2: *below++ = acc; acc = element_value<V, 2>(state, op); ++op; DISPATCH();
+    op_AddElement: acc = add(acc, element_value<V, 1>(state, op)); DISPATCH();
+    op_AddElement2: acc = add(acc, element_value<V, 2>(state, op)); ++op; DISPATCH();
+    op_SubtractElement: acc = subtract(acc, element_value<V, 1>(state, op)); DISPATCH();
+    op_SubtractElement2: acc = subtract(acc, element_value<V, 2>(state, op)); ++op; DISPATCH();
+    op_MultiplyElement: acc = multiply(acc, element_value<V, 1>(state, op)); DISPATCH();
+    op_MultiplyElement2: acc = multiply(acc, element_value<V, 2>(state, op)); ++op; DISPATCH();
+    op_SubscriptData: DISPATCH();
     op_PushParameter32: *below++ = acc; acc = round32(parameter_slot(state, op->offset)); DISPATCH();
     op_PushParameterPlain: *below++ = acc; acc = static_cast<V>(parameter_slot(state, op->offset)); DISPATCH();
     op_PushParameterElement:
@@ -575,6 +608,48 @@ bool compile_scalar(const CompiledOperation* operations, std::vector<ScalarOpera
             if (facts[0].negative_zero)
                 whole_tier = false;
             break;
+        }
+        if (op->code == Op::ElementLoadOf || op->code == Op::ElementLoadOf2) {
+            // An element on subscript terms: pushed, or read by the + - *
+            // that follows it. Its reads and errors stay in their order: it
+            // never changes places with the left operand.
+            const bool two = op->code == Op::ElementLoadOf2;
+            const bool whole = op->kind <= KindLong;
+            const Fact fact{whole, 2147483648.0, !whole};
+            keep(fact);
+            Scalar operation{};
+            operation.kind = op->kind;
+            operation.count = op->count;
+            operation.offset = op->offset;
+            operation.term = op->term;
+            Scalar data{};
+            if (two) {
+                ++op;
+                data.code = Scalar::SubscriptData;
+                data.count = op->count;
+                data.term = op->term;
+            }
+            Scalar::Code following;
+            if (depth >= 1 && operator_code(op[1].code, following) &&
+                (following == Scalar::Add || following == Scalar::Subtract || following == Scalar::Multiply)) {
+                operation.code = following == Scalar::Add        ? (two ? Scalar::AddElement2 : Scalar::AddElement)
+                                 : following == Scalar::Subtract ? (two ? Scalar::SubtractElement2 : Scalar::SubtractElement)
+                                                                 : (two ? Scalar::MultiplyElement2 : Scalar::MultiplyElement);
+                ++op;
+                const Fact result = result_fact(operation, facts[depth - 1], fact);
+                keep(result);
+                facts[depth - 1] = result;
+            } else {
+                if (depth >= CompiledExpressions::kStackDepth)
+                    return false;
+                operation.code = two ? Scalar::PushElement2 : Scalar::PushElement;
+                starts[depth] = out.size();
+                facts[depth++] = fact;
+            }
+            out.push_back(operation);
+            if (two)
+                out.push_back(data);
+            continue;
         }
         if (op->code == Op::ParameterElementConstant && op[1].code == Op::ElementLoad) {
             // An element of an array passed by reference, at a constant
@@ -675,7 +750,7 @@ bool compile_scalar(const CompiledOperation* operations, std::vector<ScalarOpera
                 checked_constant_form(operation);
         }
     }
-    out.push_back(Scalar{Scalar::End, 0, Op::End, 0, {0}});
+    out.push_back(Scalar{Scalar::End, 0, Op::End, 0, 0, {0}});
     return true;
 }
 

@@ -65,6 +65,18 @@ struct RuntimeState;
     X(EqualLocal32) X(NotEqualLocal32) X(GreaterLocal32) X(LessLocal32) X(GreaterOrEqualLocal32)                       \
     X(LessOrEqualLocal32) X(AndWholeLocal32) X(OrWholeLocal32)                                                         \
     X(AddLocalDouble) X(SubtractLocalDouble) X(MultiplyLocalDouble)                                                    \
+    /* Numeric array elements on subscript terms (kind, offset = array number, */                                     \
+    /* the first term in `count` and `term`, a second one in the SubscriptData */                                     \
+    /* operation that follows): pushed, or the right operand of + - *. */                                              \
+    X(PushElement)                                                                                                     \
+    X(PushElement2)                                                                                                    \
+    X(AddElement)                                                                                                      \
+    X(AddElement2)                                                                                                     \
+    X(SubtractElement)                                                                                                 \
+    X(SubtractElement2)                                                                                                \
+    X(MultiplyElement)                                                                                                 \
+    X(MultiplyElement2)                                                                                                \
+    X(SubscriptData)                                                                                                   \
     /* Operators on the accumulator alone. */                                                                          \
     X(Negate) X(NotWhole)                                                                                              \
     /* Push the accumulator and load a parameter of the running call into it: */                                       \
@@ -85,10 +97,12 @@ struct ScalarOperation {
     Code code;
     uint8_t kind;   // VarKind of an operand; token of an integer operator
     CompiledOperation::Code source; // PushOperand: the compiled operand it loads
-    uint32_t offset; // byte offset of a variable, parameter number
+    uint8_t count;  // the source of an element's subscript term
+    uint32_t offset; // byte offset of a variable, parameter number, array number
     union {
         int64_t whole; // constant of the whole tier and of the integer constant forms
         double value;  // constant of the real tier
+        SubscriptTerm term; // of an element's subscript
     };
 };
 

@@ -64,6 +64,11 @@ namespace basalt {
     X(SetResultWhole)                                                                                                  \
     X(SetResultReal)                                                                                                   \
     X(ResultParameter32)                                                                                               \
+    /* AssignElement on subscript terms (the first operations of `expression`, */                                      \
+    /* see SubscriptTerm) with the value in its scalar form, of the whole or */                                        \
+    /* real tier: kind = the element's kind. */                                                                        \
+    X(AssignElementWhole)                                                                                              \
+    X(AssignElementReal)                                                                                               \
     /* AssignParameterElement at a constant subscript (the expression's first */                                      \
     /* operation, ParameterElementConstant, finds the place) with the value */                                        \
     /* in its scalar form, of the whole or real tier. */                                                              \

@@ -1,5 +1,6 @@
 #include "exec/interpreter.hpp"
 
+#include "eval/subscript_terms.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
 #include "exec/statement_handlers.hpp"
@@ -462,8 +463,7 @@ handle_AssignParameterElementReal: {
     if (state.call_depth <= 0) [[unlikely]]
         NOT_RUN();
     const CompiledOperation& place = statement->expression.operations[0];
-    const size_t position =
-        static_cast<size_t>(parameter_element_position(state, place.kind, place.offset, place.value));
+    const size_t position = parameter_element_position(state, place.kind, place.offset, place.value);
     value = statement->code == CompiledStatement::AssignParameterElementWhole
                 ? static_cast<double>(run_scalar_whole(state, statement->scalar))
                 : run_scalar_real(state, statement->scalar);
@@ -478,6 +478,20 @@ handle_CompareParameter32: {
     if (holds)
         GO_NEXT();
     GO_TARGET();
+}
+handle_AssignElementWhole: {
+    const size_t position = term_place_position(state, statement->expression.operations);
+    const int64_t whole = run_scalar_whole(state, statement->scalar);
+    state.last_number = static_cast<double>(whole);
+    store_element_whole(state, statement->kind, position, whole);
+    GO_NEXT();
+}
+handle_AssignElementReal: {
+    const size_t position = term_place_position(state, statement->expression.operations);
+    value = run_scalar_real(state, statement->scalar);
+    state.last_number = value;
+    store_numeric_element(state, statement->kind, position, value);
+    GO_NEXT();
 }
 handle_Jump:
     GO_TARGET();

@@ -55,7 +55,15 @@ enum class Focus { Everything, Scalar };
 
 class ProgramMaker {
 public:
-    explicit ProgramMaker(uint32_t seed, Focus focus = Focus::Everything) : m_random(seed), m_focus(focus) {}
+    // Programs of every sort, or (Mix::Scalar) only of numeric assignments,
+    // element assignments and conditional jumps whose expressions read
+    // variables, constants and elements on whole-number subscripts: the
+    // forms that run as scalar expressions.
+    enum class Mix { Any, Scalar };
+    explicit ProgramMaker(uint32_t seed, Mix mix = Mix::Any, Focus focus = Focus::Everything)
+        : m_random(seed), m_focus(focus), m_scalar(mix == Mix::Scalar)
+    {
+    }
 
     // A function F(x AS DOUBLE, n AS LONG) = x * 2 + n at position 1 (its
     // chunk's length field); a subroutine H(a() AS DOUBLE, n AS LONG) that
@@ -268,6 +276,77 @@ private:
         code.push_back(static_cast<uint8_t>(count));
         for (int i = 0; i < count; ++i)
             expression(code, depth + 1);
+    }
+
+    // A subscript: mostly one the compiled code reads without evaluating it
+    // as an expression (a whole-number variable, now and then a local one,
+    // alone or plus or minus a constant; a constant alone, often one of 0 to
+    // 5, as the arrays have 4 elements in their first dimension), else any
+    // expression.
+    void subscript(Bytes& code, int depth)
+    {
+        auto constant = [&]() {
+            if (pick(0, 2) == 0) {
+                const double values[] = {1, -0.0, 0.5, 3e9, -2, 2147483647};
+                const double v = values[pick(0, 5)];
+                uint8_t raw[8];
+                std::memcpy(raw, &v, 8);
+                code.insert(code.end(), {2, 7});
+                code.insert(code.end(), raw, raw + 8);
+            } else {
+                const int32_t values[] = {1, 2, -1, 0, 3, 2147483647, -2147483647 - 1};
+                const int32_t v = values[pick(0, 6)];
+                const uint8_t* raw = reinterpret_cast<const uint8_t*>(&v);
+                code.insert(code.end(), {2, 5});
+                code.insert(code.end(), raw, raw + 4);
+            }
+        };
+        switch (pick(0, 7)) {
+        case 0:
+        case 1:
+            expression(code, depth);
+            return;
+        case 2:
+        case 3:
+            code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 5))});
+            break;
+        case 4:
+            constant();
+            break;
+        default:
+            code.push_back(pick(0, m_scalar ? 30 : 7) == 0 ? 42 : 1);
+            code.push_back(static_cast<uint8_t>(pick(1, 5)));
+            u16(code, pick(0, 3));
+            if (pick(0, m_scalar ? 7 : 2) == 0) {
+                // Beyond the 32-bit range as soon as the variable is not 0.
+                const int32_t v = pick(0, 1) == 0 ? 2147483647 : -2147483647;
+                const uint8_t* raw = reinterpret_cast<const uint8_t*>(&v);
+                code.insert(code.end(), {2, 5, raw[0], raw[1], raw[2], raw[3], 54});
+            } else if (pick(0, 1) == 0) {
+                constant();
+                code.push_back(pick(0, 1) == 0 ? 54 : 55);
+            }
+            break;
+        }
+        code.push_back(11);
+    }
+
+    // redim [preserve] double 0 (N), or long 1 (LOW to HIGH, N): the arrays
+    // move within their stores while compiled code reads and writes them.
+    void redeclare(Bytes& code)
+    {
+        code.insert(code.end(), {0, 56});
+        if (pick(0, 1) == 0) {
+            code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 5)), 11, 0, 11});
+            code.insert(code.end(), {static_cast<uint8_t>(pick(0, 1) == 0 ? 0 : 11), 7, 0, 0});
+        } else {
+            const int32_t low = pick(-1, 1);
+            const uint8_t* raw = reinterpret_cast<const uint8_t*>(&low);
+            code.insert(code.end(), {2, 5, raw[0], raw[1], raw[2], raw[3], 11, 9});
+            code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 2)), 11, 0});
+            code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 4)), 11, 0, 11});
+            code.insert(code.end(), {static_cast<uint8_t>(pick(0, 1) == 0 ? 0 : 11), 5, 1, 0});
+        }
     }
 
     // The pieces of an append, each followed by Add, and the end: a string
@@ -502,8 +581,11 @@ private:
 
     void statement(Bytes& code)
     {
+        static const int scalar_statements[] = {0, 1, 1, 2};
         static const int kScalar[] = {0, 0, 6, 6, 2, 4, 11, 12, 13};
-        switch (m_focus == Focus::Scalar ? kScalar[pick(0, 8)] : pick(0, 13)) {
+        switch (m_scalar                     ? scalar_statements[pick(0, 3)]
+                : m_focus == Focus::Scalar ? kScalar[pick(0, 8)]
+                                           : pick(0, 13)) {
         case 13: // goto over a statement
             jump(code, [&] { statement(code); });
             break;
@@ -612,13 +694,17 @@ private:
             expression(code, 0);
             break;
         case 1:
-            if (pick(0, 1) == 0) { // letelement a.double.0(expr) = expr
+            if (pick(0, 9) == 0) {
+                redeclare(code);
+                break;
+            }
+            if (pick(0, 1) == 0) { // letelement a.double.0(SUBSCRIPT) = expr
                 code.insert(code.end(), {3, 7, 0, 0, 1});
-                expression(code, 0);
-            } else { // letelement a.long.1(expr, expr) = expr
+                subscript(code, 0);
+            } else { // letelement a.long.1(SUBSCRIPT, SUBSCRIPT) = expr
                 code.insert(code.end(), {3, 5, 1, 0, 2});
-                expression(code, 0);
-                expression(code, 0);
+                subscript(code, 0);
+                subscript(code, 0);
             }
             expression(code, 0);
             break;
@@ -747,7 +833,8 @@ private:
             }
             return;
         }
-        switch (depth > 2 ? pick(0, 1) : pick(0, 10)) {
+        static const int scalar_operands[] = {0, 1, 9, 2, 3, 3, 7};
+        switch (m_scalar ? scalar_operands[pick(0, depth > 2 ? 2 : 6)] : depth > 2 ? pick(0, 1) : pick(0, 10)) {
         case 10: // two strings compared, or Length of a string
             if (pick(0, 2) == 0) {
                 code.insert(code.end(), {6, 14});
@@ -785,12 +872,12 @@ private:
             break;
         case 2: // element of the double array
             code.insert(code.end(), {3, 7, 0, 0, 1});
-            expression(code, depth + 1);
+            subscript(code, depth + 1);
             break;
         case 3: // element of the two-dimensional long array
             code.insert(code.end(), {3, 5, 1, 0, 2});
-            expression(code, depth + 1);
-            expression(code, depth + 1);
+            subscript(code, depth + 1);
+            subscript(code, depth + 1);
             break;
         default: // F(expr, expr)
             code.insert(code.end(), {13, 5, 2, 1, 0, 0, 0, 7});
@@ -825,17 +912,6 @@ private:
         }
     }
 
-    // A subscript: an expression, or often a constant (0 to 5: the arrays
-    // have 4 elements in their first dimension).
-    void subscript(Bytes& code, int depth)
-    {
-        if (pick(0, 1) == 0)
-            code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 5)), 11});
-        else
-            expression(code, depth);
-    }
-
-
     // An expression; a third of the outermost ones are made only of the
     // scalar tiers' operands.
     void expression(Bytes& code, int depth)
@@ -861,13 +937,16 @@ private:
                 code.push_back(unary[pick(0, 1)]);
             } else {
                 operand(code, depth + 1);
-                code.push_back(binary[pick(0, sizeof binary - 1)]);
+                // Scalar programs favour the operators with element forms.
+                code.push_back(m_scalar && pick(0, 1) == 0 ? static_cast<uint8_t>(pick(54, 56))
+                                                           : binary[pick(0, sizeof binary - 1)]);
             }
         }
     }
 
     std::mt19937 m_random;
     Focus m_focus;
+    bool m_scalar;
     bool m_in_subroutine = false;
     bool m_scalar_only = false;
     bool m_in_function = false;
@@ -877,13 +956,18 @@ private:
     size_t m_main_start = 0;
 };
 
-Outcome run(const Bytes& code, size_t main_start, bool compile)
+// How the globals start (see run).
+enum class Starts { Numbers, Edges };
+
+Outcome run(const Bytes& code, size_t main_start, bool compile, Starts starts = Starts::Numbers)
 {
     RuntimeState state;
     state.store_limit = 4096;
     state.code = CodeStream(code);
-    // Globals 0 … 3 of each kind start at the edges of their kind, of the
-    // 32-bit range and of the whole numbers.
+    // Globals 0 … 3 of each kind start as their number (variables as
+    // subscripts address elements inside the arrays until assignments change
+    // them), or at the edges of their kind, of the 32-bit range and of the
+    // whole numbers.
     static const double kStarts[8][4] = {{},
                                          {255, 0, 7, 128},
                                          {-32768, 32767, -1, 5},
@@ -894,13 +978,21 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
                                          {3e9, -0.0, 0.5, -2147483648.5}};
     for (uint8_t kind = 1; kind <= 7; ++kind)
         for (size_t index = 0; index < 8; ++index)
-            store_at(state.number_vars[kind], kind, index * kKindWidth[kind], index < 4 ? kStarts[kind][index] : 0);
+            store_at(state.number_vars[kind], kind, index * kKindWidth[kind],
+                     index >= 4 ? 0 : starts == Starts::Edges ? kStarts[kind][index] : static_cast<double>(index));
     state.array_descriptors[7][0].span = {4, 1, 1, 1, 1};
     state.array_data[7].resize(4 * 8);
     // Long array 1: 3 x 4 elements with the bounds -1 … 1 and 0 … 3, behind
     // two elements of another array.
     state.array_descriptors[5][1] = ArrayDescriptor{8, {1, 0, 0, 0, 0}, {12, 4, 1, 1, 1}};
     state.array_data[5].resize(14 * 4);
+    // Distinct element values, so that reading a wrong element shows.
+    for (int k = 0; k < 4; ++k) {
+        const double value = 0.5 * k + 1;
+        std::memcpy(state.array_data[7].data() + 8 * k, &value, 8);
+    }
+    for (int32_t k = 0; k < 14; ++k)
+        std::memcpy(state.array_data[5].data() + 4 * k, &k, 4);
     state.string_vars = {"", "x", "yz", ""};
     // The locals of G's level hold kind + index, so that a local read from the
     // wrong place or as the wrong kind shows.
@@ -961,7 +1053,19 @@ TEST(CompiledCode, BehavesLikeTheGeneralPath)
 TEST(CompiledCode, ScalarFormsBehaveLikeTheGeneralPath)
 {
     for (uint32_t seed = 1; seed <= 3000; ++seed) {
-        ProgramMaker maker(seed, Focus::Scalar);
+        ProgramMaker maker(seed, ProgramMaker::Mix::Any, Focus::Scalar);
+        const Bytes code = maker.program();
+        const Outcome general = run(code, maker.main_start(), false, Starts::Edges);
+        const Outcome compiled = run(code, maker.main_start(), true, Starts::Edges);
+        ASSERT_EQ(compiled.error, general.error) << "seed " << seed;
+        ASSERT_TRUE(compiled == general) << "seed " << seed;
+    }
+}
+
+TEST(CompiledCode, ElementsInScalarExpressions)
+{
+    for (uint32_t seed = 1; seed <= 3000; ++seed) {
+        ProgramMaker maker(seed, ProgramMaker::Mix::Scalar);
         const Bytes code = maker.program();
         const Outcome general = run(code, maker.main_start(), false);
         const Outcome compiled = run(code, maker.main_start(), true);
@@ -1083,8 +1187,8 @@ TEST(CompiledCode, ScalarOperandsMeetEveryOperator)
                 std::memcpy(code.data() + 1, &length, 4);
                 const size_t main_start = code.size();
                 code.insert(code.end(), main_code.begin(), main_code.end());
-                const Outcome general = run(code, main_start, false);
-                const Outcome compiled = run(code, main_start, true);
+                const Outcome general = run(code, main_start, false, Starts::Edges);
+                const Outcome compiled = run(code, main_start, true, Starts::Edges);
                 ASSERT_EQ(compiled.error, general.error) << "operator " << int(op);
                 ASSERT_TRUE(compiled == general) << "operator " << int(op);
             }
