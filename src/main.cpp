@@ -107,8 +107,8 @@ std::string describe(const CodeStream& code, size_t position)
 // deeply recursive programs (about a million call levels). Every level keeps a
 // frame until shut-down, so a recursion without end must meet the stack
 // overflow check before it has taken gigabytes of memory; sanitizer builds use
-// larger native frames and get a larger stack.
-#if defined(__SANITIZE_ADDRESS__)
+// larger native frames and get a larger stack, and so do unoptimised builds.
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
 constexpr size_t kInterpreterStackSize = size_t(512) << 20;
 #else
 constexpr size_t kInterpreterStackSize = size_t(256) << 20;
