@@ -965,6 +965,31 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
 #undef DISPATCH
 }
 
+double parameter_element_position(RuntimeState& state, uint8_t kind, uint32_t parameter, double subscript)
+{
+    const int number = parameter_array(state, kind, parameter);
+    state.last_number = subscript;
+    return element_position_1(state, kind, number, static_cast<double>(static_cast<int32_t>(subscript)));
+}
+
+double parameter_element_value(RuntimeState& state, uint8_t kind, uint32_t parameter, double subscript)
+{
+    const size_t position = static_cast<size_t>(parameter_element_position(state, kind, parameter, subscript));
+    const ByteStore& store = state.array_data[kind];
+    return position + kKindWidth[kind] <= store.size() ? load_at(store, kind, position) : load_element(state, kind, position);
+}
+
+void store_element_value(RuntimeState& state, uint8_t kind, size_t position, double value)
+{
+    state.last_number = value;
+    const size_t end = position + kKindWidth[kind];
+    ByteStore& store = state.array_data[kind];
+    if (end <= store.size() && end <= state.store_limit) [[likely]]
+        store_at(store, kind, position, value);
+    else
+        store_element_at(state, kind, position, value);
+}
+
 double compiled_operand_value(RuntimeState& state, const CompiledOperation& operand)
 {
     switch (operand.code) {

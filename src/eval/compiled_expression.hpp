@@ -194,4 +194,14 @@ double string_length_value(Interpreter&, const CompiledOperation& operation);
 // The value one operand operation (a variable, parameter or constant) pushes.
 double compiled_operand_value(RuntimeState&, const CompiledOperation& operand);
 
+// An element of the numeric array passed by reference in parameter
+// `parameter`, at a constant subscript, as ParameterElementConstant finds it
+// (checks, LastNumber receiving the subscript): its byte position, and its
+// value as ElementLoad then reads it.
+double parameter_element_position(RuntimeState&, uint8_t kind, uint32_t parameter, double subscript);
+double parameter_element_value(RuntimeState&, uint8_t kind, uint32_t parameter, double subscript);
+// Stores a value at an element's byte position as ElementStore does
+// (LastNumber receives the value first).
+void store_element_value(RuntimeState&, uint8_t kind, size_t position, double value);
+
 }

@@ -388,6 +388,10 @@ template <typename V>
     op_MultiplyGlobalDouble: acc = multiply(acc, static_cast<V>(global_double(state, op))); DISPATCH();
     op_PushParameter32: *below++ = acc; acc = round32(parameter_slot(state, op->offset)); DISPATCH();
     op_PushParameterPlain: *below++ = acc; acc = static_cast<V>(parameter_slot(state, op->offset)); DISPATCH();
+    op_PushParameterElement:
+        *below++ = acc;
+        acc = static_cast<V>(parameter_element_value(state, op->kind, op->offset, op->value));
+        DISPATCH();
     op_Negate: acc = -acc; DISPATCH();
     op_NotWhole: acc = ~w32(acc); DISPATCH();
     op_End: return acc;
@@ -415,6 +419,25 @@ bool compile_scalar(const CompiledOperation* operations, std::vector<ScalarOpera
             if (facts[0].negative_zero)
                 whole_tier = false;
             break;
+        }
+        if (op->code == Op::ParameterElementConstant && op[1].code == Op::ElementLoad) {
+            // An element of an array passed by reference, at a constant
+            // subscript: one operand (which sets LastNumber and may fail, so
+            // it keeps its place among the operations).
+            if (depth >= CompiledExpressions::kStackDepth)
+                return false;
+            const Fact fact{op->kind <= KindLong, 2147483648.0, false};
+            keep(fact);
+            Scalar operation{};
+            operation.code = Scalar::PushParameterElement;
+            operation.kind = op->kind;
+            operation.offset = op->offset;
+            operation.value = op->value;
+            starts[depth] = out.size();
+            facts[depth++] = fact;
+            out.push_back(operation);
+            ++op;
+            continue;
         }
         if (is_operand(op->code)) {
             Scalar operation{};

@@ -55,6 +55,9 @@ struct RuntimeState;
     /* an Integer or Long one rounded, a Single or Double one as stored. */                                            \
     X(PushParameter32)                                                                                                 \
     X(PushParameterPlain)                                                                                              \
+    /* Push the accumulator and load an element of the numeric array passed */                                        \
+    /* by reference in parameter `offset` at the constant subscript `value`. */                                       \
+    X(PushParameterElement)                                                                                            \
     X(End)
 
 struct ScalarOperation {

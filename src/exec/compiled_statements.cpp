@@ -56,6 +56,10 @@ bool CompiledStatements::ends_body(const CodeStream& code, const CompiledStateme
 void CompiledStatements::compile_scalar_form(CompiledStatement& statement)
 {
     using Code = CompiledStatement::Code;
+    if (statement.code == Code::AssignParameterElement) {
+        compile_parameter_element_form(statement);
+        return;
+    }
     Code whole;
     Code real;
     switch (statement.code) {
@@ -89,6 +93,29 @@ void CompiledStatements::compile_scalar_form(CompiledStatement& statement)
              ((second.code >= ScalarOperation::EqualConstant && second.code <= ScalarOperation::LessOrEqualConstant) ||
               (second.code >= ScalarOperation::EqualGlobal32 && second.code <= ScalarOperation::LessOrEqualGlobal32)))
         statement.code = Code::CompareGlobal32;
+}
+
+void CompiledStatements::compile_parameter_element_form(CompiledStatement& statement)
+{
+    // ParameterElementConstant, the value's operations, ElementStore: the
+    // value alone goes to the scalar form.
+    const CompiledOperation* operations = statement.expression.operations;
+    const uint32_t count = statement.expression.count;
+    if (count < 3 || operations[0].code != CompiledOperation::ParameterElementConstant ||
+        operations[count - 1].code != CompiledOperation::ElementStore)
+        return;
+    std::vector<CompiledOperation> value(operations + 1, operations + count - 1);
+    value.push_back({CompiledOperation::End, 0, 0, 0, 0});
+    std::vector<ScalarOperation> scalar;
+    ScalarTier tier;
+    if (!compile_scalar(value.data(), scalar, tier))
+        return;
+    auto kept = std::make_unique<ScalarOperation[]>(scalar.size());
+    std::copy(scalar.begin(), scalar.end(), kept.get());
+    statement.scalar = kept.get();
+    m_scalar.push_back(std::move(kept));
+    statement.code = tier == ScalarTier::Whole ? CompiledStatement::AssignParameterElementWhole
+                                               : CompiledStatement::AssignParameterElementReal;
 }
 
 bool CompiledStatements::compile_parameter_form(CompiledStatement& statement,

@@ -63,7 +63,12 @@ namespace basalt {
     /* real tier, and `result p` on an Integer or Long parameter (scalar[0]). */                                      \
     X(SetResultWhole)                                                                                                  \
     X(SetResultReal)                                                                                                   \
-    X(ResultParameter32)
+    X(ResultParameter32)                                                                                               \
+    /* AssignParameterElement at a constant subscript (the expression's first */                                      \
+    /* operation, ParameterElementConstant, finds the place) with the value */                                        \
+    /* in its scalar form, of the whole or real tier. */                                                              \
+    X(AssignParameterElementWhole)                                                                                     \
+    X(AssignParameterElementReal)
 
 struct CompiledStatement {
     enum Code : uint8_t {
@@ -129,6 +134,7 @@ private:
     // Gives an `ifnot` on a string comparison or a Length its own form.
     static void compile_string_jump(CompiledStatement& statement);
     static bool compile_parameter_form(CompiledStatement& statement, const std::vector<ScalarOperation>& operations);
+    void compile_parameter_element_form(CompiledStatement& statement);
     static bool ends_body(const CodeStream& code, const CompiledStatement& statement);
     static bool compile_field_assignment(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                                          CompiledStatement& out);

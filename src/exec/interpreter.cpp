@@ -435,6 +435,20 @@ set_result:
     --state.call_depth;
     state.return_stack.pop_back();
     return AfterCompiled::EndRun;
+handle_AssignParameterElementWhole:
+handle_AssignParameterElementReal: {
+    // Outside a call the handler reports the assignment.
+    if (state.call_depth <= 0) [[unlikely]]
+        NOT_RUN();
+    const CompiledOperation& place = statement->expression.operations[0];
+    const size_t position =
+        static_cast<size_t>(parameter_element_position(state, place.kind, place.offset, place.value));
+    value = statement->code == CompiledStatement::AssignParameterElementWhole
+                ? static_cast<double>(run_scalar_whole(state, statement->scalar))
+                : run_scalar_real(state, statement->scalar);
+    store_element_value(state, place.kind, position, value);
+    GO_NEXT();
+}
 handle_CompareParameter32: {
     const ScalarOperation& right = statement->scalar[1];
     const int64_t parameter = round32(parameter_slot(state, statement->scalar[0].offset));

@@ -39,10 +39,11 @@ public:
 
     // A function F(x AS DOUBLE, n AS LONG) = x * 2 + n at position 1 (its
     // chunk's length field); a subroutine H(a() AS DOUBLE, n AS LONG) that
-    // adds n to a(1) at position 23; a subroutine G(a() AS DOUBLE, n AS LONG,
-    // and sometimes a structure and a string t) of random statements on its
-    // arguments (calls of H among them) at position 50; then the main
-    // statements, from main_start().
+    // adds n to a(1) at position 23; a subroutine G(a() AS DOUBLE or LONG,
+    // n AS LONG, and sometimes a structure and a string t) of random
+    // statements on its arguments (calls of H among them) at position 50,
+    // given double array 0 or long array 1; then the main statements, from
+    // main_start().
     static constexpr size_t kSubroutineH = 23;
     static constexpr size_t kSubroutineG = 50;
 
@@ -53,6 +54,7 @@ public:
         Bytes code = {10, 21, 0, 0, 0, 14, 12, 7, 0, 2, 1, 2, 56, 12, 5, 1, 54, 11, 11, 11, 11, 11,
                       10, 26, 0, 0, 0, 12, 20, 0, 1, 2, 1, 1, 11, 12, 20, 0, 1, 2, 1, 1, 11, 12, 5, 1, 54, 11, 11,
                       10, 0, 0, 0, 0};
+        m_g_array = pick(0, 1) == 0 ? 20 : 18;
         m_in_subroutine = true;
         const int body = pick(1, 3);
         for (int i = 0; i < body; ++i)
@@ -298,18 +300,21 @@ private:
             field(code, false);
             expression(code, 0);
             break;
-        case 3: // call H (ref 20 passed on from parameter 0, value)
+        case 3: // call H (its array passed on from parameter 0 when a double one, value)
             call_head(code, kSubroutineH, 2);
-            code.insert(code.end(), {20, 0xFF, 0xFF, 0});
+            if (m_g_array == 20)
+                code.insert(code.end(), {20, 0xFF, 0xFF, 0});
+            else
+                code.insert(code.end(), {20, 0, 0});
             value_argument(code);
             break;
         case 0: // letarg p.long.1 = expr
             code.insert(code.end(), {12, 5, 1});
             expression(code, 0);
             break;
-        case 1: // letarg p.20.0(expr) = expr
-            code.insert(code.end(), {12, 20, 0, 1});
-            expression(code, 1);
+        case 1: // letarg p.CODE.0(expr or constant) = expr
+            code.insert(code.end(), {12, m_g_array, 0, 1});
+            subscript(code, 1);
             expression(code, 0);
             break;
         default: // ifnot expr goto +0
@@ -359,6 +364,15 @@ private:
         code.insert(code.end(), raw_back, raw_back + 4);
         const uint32_t forward = static_cast<uint32_t>(code.size() - (skip + 4));
         std::memcpy(code.data() + skip, &forward, 4);
+    }
+
+    // G's array argument: ref 20 0 (double array 0) or ref 18 1 (long array 1).
+    void g_array(Bytes& code)
+    {
+        if (m_g_array == 20)
+            code.insert(code.end(), {20, 0, 0});
+        else
+            code.insert(code.end(), {18, 1, 0});
     }
 
     void statement(Bytes& code)
@@ -436,14 +450,14 @@ private:
                 value_argument(code);
             }
             break;
-        case 4: // call G (ref 20 0, value), sometimes with ref s.I or ref sa.0(expr)
+        case 4: // call G (its array, value), sometimes with ref s.I or ref sa.0(expr)
             if (pick(0, 1) == 0) {
                 call_head(code, kSubroutineG, 2);
-                code.insert(code.end(), {20, 0, 0});
+                g_array(code);
                 value_argument(code);
             } else {
                 call_head(code, kSubroutineG, 4);
-                code.insert(code.end(), {20, 0, 0});
+                g_array(code);
                 value_argument(code);
                 if (pick(0, 1) == 0) {
                     code.insert(code.end(), {29, 0, 0, 38, 1});
@@ -521,9 +535,9 @@ private:
                 field(code, true);
             } else if (depth > 2 || pick(0, 1) == 0) { // p.long.1
                 code.insert(code.end(), {12, 5, 1});
-            } else { // p.20.0(expr)
-                code.insert(code.end(), {12, 20, 0, 1});
-                expression(code, depth + 1);
+            } else { // p.CODE.0(expr or constant)
+                code.insert(code.end(), {12, m_g_array, 0, 1});
+                subscript(code, depth + 1);
             }
             return;
         }
@@ -621,6 +635,16 @@ private:
         }
     }
 
+    // A subscript: an expression, or often a constant (0 to 5: the arrays
+    // have 4 elements in their first dimension).
+    void subscript(Bytes& code, int depth)
+    {
+        if (pick(0, 1) == 0)
+            code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 5)), 11});
+        else
+            expression(code, depth);
+    }
+
     void expression(Bytes& code, int depth)
     {
         term(code, depth);
@@ -647,6 +671,7 @@ private:
     std::mt19937 m_random;
     bool m_in_subroutine = false;
     bool m_in_function = false;
+    uint8_t m_g_array = 20; // argument code of G's array: 20 double, 18 long
     size_t m_function_r = 0;
     uint8_t m_r_kind = KindLong;
     size_t m_main_start = 0;
