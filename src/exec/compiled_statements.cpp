@@ -80,13 +80,22 @@ void CompiledStatements::compile_scalar_form(CompiledStatement& statement)
     statement.code = tier == ScalarTier::Whole ? whole : real;
     if (compile_parameter_form(statement, operations))
         return;
+    const bool store32 = statement.kind == KindInteger || statement.kind == KindLong;
+    if (statement.code == Code::AssignGlobalWhole && store32)
+        statement.code = Code::AssignGlobal32;
+    else if (statement.code == Code::AssignLocalWhole && store32)
+        statement.code = Code::AssignLocal32;
+    else if (statement.code == Code::AssignGlobalReal && statement.kind == KindDouble)
+        statement.code = Code::AssignGlobalDouble;
+    else if (statement.code == Code::AssignLocalReal && statement.kind == KindDouble)
+        statement.code = Code::AssignLocalDouble;
     if (tier != ScalarTier::Whole || operations.size() != 3)
         return;
     const ScalarOperation& first = operations[0];
     const ScalarOperation& second = operations[1];
     if (first.code != ScalarOperation::PushGlobal32)
         return;
-    if (statement.code == Code::AssignGlobalWhole && second.code == ScalarOperation::AddConstant &&
+    if (statement.code == Code::AssignGlobal32 && second.code == ScalarOperation::AddConstant &&
         first.kind == statement.kind && first.offset == statement.offset)
         statement.code = Code::IncrementGlobal32;
     else if (statement.code == Code::JumpIfZeroWhole &&
@@ -536,6 +545,21 @@ bool CompiledStatements::compile(const CodeStream& code, size_t position, Compil
         if (target < 0 || target > static_cast<int64_t>(size))
             return false;
         out.code = CompiledStatement::Next;
+        out.next = static_cast<uint32_t>(next);
+        out.target = static_cast<uint32_t>(target);
+        return true;
+    }
+    if (opcode == 0 && bytes[position + 1] == 5) {
+        // goto LABEL
+        if (position + 6 > size)
+            return false;
+        uint32_t offset;
+        std::memcpy(&offset, bytes + position + 2, 4);
+        const int64_t next = static_cast<int64_t>(position) + 6;
+        const int64_t target = next + static_cast<int32_t>(offset);
+        if (target < 0 || target > static_cast<int64_t>(size))
+            return false; // the handler reports the bad jump
+        out.code = CompiledStatement::Jump;
         out.next = static_cast<uint32_t>(next);
         out.target = static_cast<uint32_t>(target);
         return true;

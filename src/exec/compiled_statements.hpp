@@ -68,7 +68,16 @@ namespace basalt {
     /* operation, ParameterElementConstant, finds the place) with the value */                                        \
     /* in its scalar form, of the whole or real tier. */                                                              \
     X(AssignParameterElementWhole)                                                                                     \
-    X(AssignParameterElementReal)
+    X(AssignParameterElementReal)                                                                                      \
+    X(Jump)                   /* goto: target */                                                                       \
+    /* AssignGlobalWhole and AssignLocalWhole to an Integer or Long, */                                               \
+    /* AssignGlobalReal and AssignLocalReal to a Double: stored without the */                                        \
+    /* kind's dispatch. */                                                                                            \
+    X(AssignGlobal32)                                                                                                  \
+    X(AssignGlobalDouble)                                                                                              \
+    X(AssignLocal32)                                                                                                   \
+    X(AssignLocalDouble)                                                                                               \
+    /* (every line ends in a backslash: a new form is one more line) */
 
 struct CompiledStatement {
     enum Code : uint8_t {

@@ -4,6 +4,7 @@
 #include "values/value_store.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace basalt {
@@ -28,6 +29,21 @@ LoopVariable locate_loop_variable(RuntimeState& state, uint8_t scope, uint8_t ki
         variable.variant = &ScalarStores::globals(state).variant_at(index);
     }
     return variable;
+}
+
+// For a whole loop variable v: v <= limit exactly when v <= floor(limit),
+// and v >= limit when v >= ceil(limit); limits beyond the 32-bit range (or
+// not a number) become one beyond it (or a limit nothing reaches).
+int64_t whole_loop_limit(double limit, bool upward)
+{
+    if (upward) {
+        if (!(limit >= -2147483648.0))
+            return int64_t(INT32_MIN) - 1;
+        return limit >= 2147483647.0 ? INT32_MAX : static_cast<int64_t>(std::floor(limit));
+    }
+    if (!(limit <= 2147483647.0))
+        return int64_t(INT32_MAX) + 1;
+    return limit <= -2147483648.0 ? INT32_MIN : static_cast<int64_t>(std::ceil(limit));
 }
 
 [[noreturn]] void raise_select_index(unsigned index)
@@ -81,8 +97,12 @@ bool for_loop(Interpreter& interpreter)
         return false;
     }
     if ((record.kind == KindLong || record.kind == KindInteger) && record.step >= -2147483648.0 &&
-        record.step <= 2147483647.0 && record.step == std::trunc(record.step))
+        record.step <= 2147483647.0 && record.step == std::trunc(record.step)) {
         record.whole_step = static_cast<int32_t>(record.step);
+        record.whole_limit = whole_loop_limit(record.limit, record.whole_step > 0);
+        if (record.scope == 1)
+            record.whole_store = &state.number_vars[record.kind];
+    }
     if (state.for_top == state.for_stack.size())
         state.for_stack.push_back(record);
     else
@@ -142,19 +162,19 @@ bool step_whole_loop(RuntimeState& state)
     // where the variable is in its store.
     if (state.for_top != 0) [[likely]] {
         ForRecord& record = state.for_stack[state.for_top - 1];
-        if (record.whole_step != 0 && (record.scope == 1 || state.call_depth > 0)) {
-            ByteStore& store = record.scope == 1 ? state.number_vars[record.kind]
-                                                 : state.current_frame().numbers[record.kind];
+        if (record.whole_step != 0) {
+            ByteStore* store = record.whole_store;
+            if (!store && state.call_depth > 0)
+                store = &state.current_frame().numbers[record.kind];
             const size_t at = static_cast<size_t>(record.index) * 4;
-            if (at + 4 <= store.size()) [[likely]] {
+            if (store && at + 4 <= store->size()) [[likely]] {
                 state.last_number = record.step;
                 int32_t current;
-                std::memcpy(&current, store.data() + at, 4);
+                std::memcpy(&current, store->data() + at, 4);
                 const int32_t next =
                     static_cast<int32_t>(static_cast<uint32_t>(current) + static_cast<uint32_t>(record.whole_step));
-                std::memcpy(store.data() + at, &next, 4);
-                const double value = next;
-                if (record.whole_step > 0 ? value <= record.limit : value >= record.limit)
+                std::memcpy(store->data() + at, &next, 4);
+                if (record.whole_step > 0 ? next <= record.whole_limit : next >= record.whole_limit)
                     return true;
                 --state.for_top;
                 --state.for_depth;

@@ -308,18 +308,52 @@ handle_AssignGlobalWhole: {
     store_whole(state.number_vars[statement->kind], statement->kind, statement->offset, whole);
     GO_NEXT();
 }
+handle_AssignGlobal32: {
+    const int64_t whole = run_scalar_whole(state, statement->scalar);
+    state.last_number = static_cast<double>(whole);
+    if (whole < INT32_MIN || whole > INT32_MAX) [[unlikely]]
+        raise_out_of_range(static_cast<double>(whole));
+    put(state.number_vars[statement->kind], statement->offset, static_cast<int32_t>(whole));
+    GO_NEXT();
+}
+handle_AssignLocal32: {
+    if (state.call_depth <= 0) [[unlikely]]
+        NOT_RUN(); // the handler reports the local outside a call
+    const int64_t whole = run_scalar_whole(state, statement->scalar);
+    state.last_number = static_cast<double>(whole);
+    if (whole < INT32_MIN || whole > INT32_MAX) [[unlikely]]
+        raise_out_of_range(static_cast<double>(whole));
+    put(state.current_frame().numbers[statement->kind], statement->offset, static_cast<int32_t>(whole));
+    GO_NEXT();
+}
+handle_AssignGlobalDouble:
+    value = run_scalar_real(state, statement->scalar);
+    state.last_number = value;
+    put(state.number_vars[KindDouble], statement->offset, value);
+    GO_NEXT();
+handle_AssignLocalDouble:
+    if (state.call_depth <= 0) [[unlikely]]
+        NOT_RUN();
+    value = run_scalar_real(state, statement->scalar);
+    state.last_number = value;
+    put(state.current_frame().numbers[KindDouble], statement->offset, value);
+    GO_NEXT();
 handle_AssignGlobalReal:
     value = run_scalar_real(state, statement->scalar);
     state.last_number = value;
     store_at(state.number_vars[statement->kind], statement->kind, statement->offset, value);
     GO_NEXT();
 handle_AssignLocalWhole: {
+    if (state.call_depth <= 0) [[unlikely]]
+        NOT_RUN(); // the handler reports the local outside a call
     const int64_t whole = run_scalar_whole(state, statement->scalar);
     state.last_number = static_cast<double>(whole);
     store_whole(state.current_frame().numbers[statement->kind], statement->kind, statement->offset, whole);
     GO_NEXT();
 }
 handle_AssignLocalReal:
+    if (state.call_depth <= 0) [[unlikely]]
+        NOT_RUN();
     value = run_scalar_real(state, statement->scalar);
     state.last_number = value;
     store_at(state.current_frame().numbers[statement->kind], statement->kind, statement->offset, value);
@@ -404,6 +438,8 @@ handle_AssignGlobal:
     store_at(state.number_vars[statement->kind], statement->kind, statement->offset, value);
     GO_NEXT();
 handle_AssignLocal:
+    if (state.call_depth <= 0) [[unlikely]]
+        NOT_RUN();
     value = run_compiled(*this, statement->expression.operations);
     state.last_number = value;
     store_at(state.current_frame().numbers[statement->kind], statement->kind, statement->offset, value);
@@ -458,6 +494,8 @@ handle_CompareParameter32: {
         GO_NEXT();
     GO_TARGET();
 }
+handle_Jump:
+    GO_TARGET();
 handle_CallSubroutine:
     call_body(*statement);
     GO_NEXT();

@@ -91,6 +91,11 @@ struct ForRecord {
     // The step when it is a whole, nonzero 32-bit number and the variable an
     // Integer or Long: NEXT then steps it on machine integers. 0 otherwise.
     int32_t whole_step = 0;
+    // With a whole step: the loop goes on while the variable is at most this
+    // (upward) or at least this (downward), the limit rounded towards the
+    // start; and the variable's store for a global (null for a local).
+    int64_t whole_limit = 0;
+    ByteStore* whole_store = nullptr;
 };
 
 // The reference half of an argument slot: kind code and the index passed.

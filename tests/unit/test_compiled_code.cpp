@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 
 using namespace basalt;
@@ -24,6 +25,7 @@ struct Outcome {
     std::vector<std::string> string_elements;
     std::vector<std::string> parameter_strings;
     std::vector<ByteStore> structures;
+    std::vector<ByteStore> locals;
     std::string last_string;
     double last_number = 0;
     double saved_number = 0;
@@ -56,7 +58,7 @@ public:
                       10, 0, 0, 0, 0};
         m_g_array = pick(0, 1) == 0 ? 20 : 18;
         m_in_subroutine = true;
-        const int body = pick(1, 3);
+        const int body = pick(1, 4);
         for (int i = 0; i < body; ++i)
             subroutine_statement(code);
         m_in_subroutine = false;
@@ -287,7 +289,14 @@ private:
     // arguments, conditional jumps, and calls of H with G's array passed on.
     void subroutine_statement(Bytes& code)
     {
-        switch (pick(0, 5)) {
+        switch (pick(0, 8)) {
+        case 7: // for l.KIND.3 = ... next
+            loop(code, 42);
+            break;
+        case 8:
+        case 6: // let l.KIND.N = expr
+            local_assignment(code);
+            break;
         case 5: { // letarg p.string.N = p.string.M + PIECE, mostly with M = N
             const uint8_t target = pick(0, 1) == 0 ? 1 : 3;
             code.insert(code.end(), {12, 0, target, 12, 0});
@@ -317,22 +326,110 @@ private:
             subscript(code, 1);
             expression(code, 0);
             break;
-        default: // ifnot expr goto +0
-            code.insert(code.end(), {0, 4});
-            expression(code, 0);
-            code.insert(code.end(), {0, 0, 0, 0});
+        default: // ifnot expr goto: over a local assignment or +0
+            conditional_jump(code, [&] { local_assignment(code); });
             break;
         }
     }
 
-    // for g.KIND.3 = START to LIMIT step STEP: a body of assignments to the
-    // other globals and conditional jumps, then next.
-    void loop(Bytes& code)
+    void local_assignment(Bytes& code)
+    {
+        code.push_back(42);
+        code.push_back(static_cast<uint8_t>(pick(1, 7)));
+        u16(code, pick(0, 2));
+        if (pick(0, 1) == 0)
+            whole_expression(code, 42);
+        else
+            expression(code, 0);
+    }
+
+    void global_assignment(Bytes& code)
+    {
+        code.push_back(1);
+        code.push_back(static_cast<uint8_t>(pick(1, 7)));
+        u16(code, pick(0, 2));
+        if (pick(0, 2) == 0)
+            whole_expression(code, 1);
+        else
+            expression(code, 0);
+    }
+
+    // Integer and Long variables of a scope and whole literals with the
+    // operators that keep whole numbers: the whole tier's statements.
+    void whole_expression(Bytes& code, uint8_t scope)
+    {
+        auto whole_operand = [&] {
+            if (pick(0, 2) == 0) {
+                const int32_t values[] = {1, 3, -2, 1000, 2147483647, -2147483647 - 1, 65535};
+                const int32_t value = values[pick(0, 6)];
+                const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+                code.insert(code.end(), {2, 5});
+                code.insert(code.end(), raw, raw + 4);
+            } else {
+                code.push_back(scope);
+                code.push_back(pick(0, 1) == 0 ? 3 : 5);
+                u16(code, pick(0, 2));
+            }
+        };
+        whole_operand();
+        const int steps = pick(1, 2);
+        for (int i = 0; i < steps; ++i) {
+            static const uint8_t whole_operators[] = {50, 51, 54, 55, 56, 59, 60, 62, 63, 74};
+            whole_operand();
+            code.push_back(whole_operators[pick(0, sizeof whole_operators - 1)]);
+        }
+        code.push_back(11);
+    }
+
+    // ifnot expr goto LABEL, LABEL either right after it or after the
+    // statements that `skipped` adds.
+    template <typename Skipped>
+    void conditional_jump(Bytes& code, Skipped skipped)
+    {
+        code.insert(code.end(), {0, 4});
+        expression(code, 0);
+        jump_offset(code, skipped, pick(0, 1) == 0);
+    }
+
+    // goto LABEL over the statements that `skipped` adds.
+    template <typename Skipped>
+    void jump(Bytes& code, Skipped skipped)
+    {
+        code.insert(code.end(), {0, 5});
+        jump_offset(code, skipped, false);
+    }
+
+    template <typename Skipped>
+    void jump_offset(Bytes& code, Skipped skipped, bool to_the_next)
+    {
+        const size_t at = code.size();
+        code.insert(code.end(), {0, 0, 0, 0});
+        if (to_the_next)
+            return;
+        skipped();
+        const uint32_t offset = static_cast<uint32_t>(code.size() - (at + 4));
+        std::memcpy(code.data() + at, &offset, 4);
+    }
+
+    // for g.KIND.3 (or l.KIND.3) = START to LIMIT step STEP: a body of
+    // assignments to the other variables and jumps, then next.
+    void loop(Bytes& code, uint8_t scope)
     {
         const int kind = pick(1, 7);
-        code.insert(code.end(), {0, 7, 1, static_cast<uint8_t>(kind), 3, 0});
+        code.insert(code.end(), {0, 7, scope, static_cast<uint8_t>(kind), 3, 0});
         code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 5))});
-        code.insert(code.end(), {11, 2, 1, static_cast<uint8_t>(pick(0, 9)), 11});
+        if (pick(0, 1) == 0) {
+            // Limits that are not whole.
+            const double limits[] = {2.5, -1.5, 0.5, 4.75};
+            const double limit = limits[pick(0, 3)];
+            uint8_t raw[8];
+            std::memcpy(raw, &limit, 8);
+            code.insert(code.end(), {11, 2, 7});
+            code.insert(code.end(), raw, raw + 8);
+            code.push_back(11);
+        } else {
+            code.insert(code.end(), {11, 2, 1, static_cast<uint8_t>(pick(0, 9)), 11});
+        }
         const double steps[] = {1, 2, -1, 3, 0, 1.5, 1000000, -2.5};
         // Byte and Word wrap below zero, so their loops only count up.
         const int upward[] = {0, 1, 3, 4, 5, 6};
@@ -346,16 +443,24 @@ private:
         code.insert(code.end(), {0, 0, 0, 0});
         const size_t top = code.size();
         const int body = pick(1, 3);
+        auto assignment = [&] {
+            if (scope == 42 && pick(0, 1) == 0)
+                local_assignment(code);
+            else
+                global_assignment(code);
+        };
         for (int i = 0; i < body; ++i) {
-            if (pick(0, 2) == 0) {
-                code.insert(code.end(), {0, 4});
-                expression(code, 0);
-                code.insert(code.end(), {0, 0, 0, 0});
-            } else {
-                code.push_back(1);
-                code.push_back(static_cast<uint8_t>(pick(1, 7)));
-                u16(code, pick(0, 2));
-                expression(code, 0);
+            switch (pick(0, 5)) {
+            case 0:
+            case 1:
+                conditional_jump(code, assignment);
+                break;
+            case 2:
+                jump(code, assignment);
+                break;
+            default:
+                assignment();
+                break;
             }
         }
         code.insert(code.end(), {0, 8});
@@ -377,8 +482,8 @@ private:
 
     void statement(Bytes& code)
     {
-        switch (pick(0, 12)) {
-        case 12: // ifnot STRING COMPARISON goto, or ifnot Length(STRING) COMPARISON constant goto, over a g.long.0 += 1
+        switch (pick(0, 14)) {
+        case 14: // ifnot STRING COMPARISON goto, or ifnot Length(STRING) COMPARISON constant goto, over a g.long.0 += 1
             code.insert(code.end(), {0, 4});
             if (pick(0, 1) == 0) {
                 string_operand(code);
@@ -391,8 +496,17 @@ private:
             code.push_back(static_cast<uint8_t>(pick(60, 65)));
             code.insert(code.end(), {11, 13, 0, 0, 0, 1, 5, 0, 0, 1, 5, 0, 0, 2, 1, 1, 54, 11});
             break;
+        case 13: // goto over a statement
+            jump(code, [&] { statement(code); });
+            break;
+        case 12: // a local outside a call (an error), or ifnot over a statement
+            if (pick(0, 5) == 0)
+                local_assignment(code);
+            else
+                conditional_jump(code, [&] { statement(code); });
+            break;
         case 11:
-            loop(code);
+            loop(code, 1);
             break;
         case 10: { // general assignments that read string variables around the appends
             const uint8_t n = static_cast<uint8_t>(pick(0, 3));
@@ -530,7 +644,11 @@ private:
             return;
         }
         if (m_in_subroutine && pick(0, 3) == 0) {
-            if (pick(0, 2) == 0) { // p.29.2.KIND.FIELD
+            if (pick(0, 3) == 0) { // l.KIND.N
+                code.push_back(42);
+                code.push_back(static_cast<uint8_t>(pick(1, 7)));
+                u16(code, pick(0, 3));
+            } else if (pick(0, 2) == 0) { // p.29.2.KIND.FIELD
                 code.insert(code.end(), {12, 29, 2, 37});
                 field(code, true);
             } else if (depth > 2 || pick(0, 1) == 0) { // p.long.1
@@ -716,6 +834,8 @@ Outcome run(const Bytes& code, size_t main_start, bool compile)
     outcome.parameter_strings = state.param_strings;
     for (const auto& structure : state.struct_store)
         outcome.structures.push_back(structure->bytes);
+    for (const auto& frame : state.frames)
+        outcome.locals.insert(outcome.locals.end(), frame->numbers.begin(), frame->numbers.end());
     outcome.last_string = state.last_string;
     outcome.last_number = state.last_number;
     outcome.saved_number = state.saved_number;
@@ -785,5 +905,79 @@ TEST(CompiledCode, WholeNumberEdges)
         const Outcome compiled = run(code, 0, true);
         EXPECT_EQ(compiled.error, general.error) << "start " << c.start;
         EXPECT_TRUE(compiled == general) << "start " << c.start;
+    }
+}
+
+// FOR/NEXT on a Long or Integer variable with limits that are not whole, at
+// or beyond the ends of the 32-bit range, infinite or not a number, run both
+// ways; the body counts its rounds and leaves the loop after twelve (loops
+// whose variable wraps around never end otherwise).
+TEST(CompiledCode, WholeLoopLimits)
+{
+    auto literal = [](uint8_t type, auto value) {
+        Bytes bytes = {2, type};
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+        bytes.insert(bytes.end(), raw, raw + sizeof value);
+        return bytes;
+    };
+    auto add = [](Bytes& code, const Bytes& part) { code.insert(code.end(), part.begin(), part.end()); };
+    auto offset_at = [](Bytes& code, size_t at, size_t to) {
+        const int32_t offset = static_cast<int32_t>(to) - static_cast<int32_t>(at + 4);
+        std::memcpy(code.data() + at, &offset, 4);
+    };
+    struct Case {
+        uint8_t kind;
+        int32_t start;
+        double limit;
+        double step;
+    };
+    const double infinity = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {5, 2147483645, 3e9, 1},         // wraps around past the top
+        {5, 2147483640, 2147483647, 3},  // steps over the top
+        {5, -2147483646, -3e9, -1},      // wraps around past the bottom
+        {5, 5, 2.5, -1},                 // 5 4 3
+        {5, 0, 4.5, 1},                  // 0 … 4
+        {3, 3, -0.5, -1},                // 3 … 0
+        {3, -2, -2.25, -1},              // -2 only
+        {5, 0, -0.5, 1},                 // not entered
+        {5, 7, 7.0, 1},                  // once
+        {5, 0, 1e300, 2},                // beyond the range
+        {5, 0, -1e300, -5},
+        {5, 0, infinity, 1},
+        {5, 0, -infinity, -1},
+        {5, 0, std::numeric_limits<double>::quiet_NaN(), 1},
+        {3, 0, std::numeric_limits<double>::quiet_NaN(), -1},
+        {5, 2147483647, 2147483647.5, 1}, // the top, then wrapped below it
+        {5, -2147483648, -2147483648.5, -1},
+    };
+    for (const Case& c : cases) {
+        Bytes code = {1, 5, 1, 0};
+        add(code, literal(5, int32_t{0}));
+        code.insert(code.end(), {11, 0, 7, 1, c.kind, 3, 0});
+        add(code, literal(5, c.start));
+        code.push_back(11);
+        add(code, literal(7, c.limit));
+        code.push_back(11);
+        add(code, literal(7, c.step));
+        code.push_back(11);
+        const size_t skip = code.size();
+        code.insert(code.end(), {0, 0, 0, 0});
+        const size_t top = code.size();
+        code.insert(code.end(), {1, 5, 1, 0, 1, 5, 1, 0}); // let g.long.1 = g.long.1 + 1
+        add(code, literal(5, int32_t{1}));
+        code.insert(code.end(), {54, 11, 0, 4, 1, 5, 1, 0}); // ifnot g.long.1 < 12 goto done
+        add(code, literal(5, int32_t{12}));
+        code.insert(code.end(), {63, 11});
+        const size_t leave = code.size();
+        code.insert(code.end(), {0, 0, 0, 0, 0, 8, 0, 0, 0, 0}); // next top
+        offset_at(code, code.size() - 4, top);
+        offset_at(code, skip, code.size());
+        offset_at(code, leave, code.size());
+        code.insert(code.end(), {34, 34});
+        const Outcome general = run(code, 0, false);
+        const Outcome compiled = run(code, 0, true);
+        EXPECT_EQ(compiled.error, general.error) << "start " << c.start << " limit " << c.limit;
+        EXPECT_TRUE(compiled == general) << "start " << c.start << " limit " << c.limit;
     }
 }
