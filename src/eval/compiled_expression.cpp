@@ -1,6 +1,7 @@
 #include "eval/compiled_expression.hpp"
 
 #include "values/numeric.hpp"
+#include "eval/subscript_terms.hpp"
 #include "eval/token_handlers.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
@@ -346,9 +347,10 @@ CompiledExpression CompiledExpressions::add(const std::vector<CompiledOperation>
 namespace {
 
 // Compiles a subscript list (the count, then the subscripts, each truncated as
-// soon as it is evaluated); `count` receives the number of subscripts.
+// soon as it is evaluated); `count` receives the number of subscripts and
+// `starts` where each one's operations begin.
 bool compile_subscripts(const CodeStream& code, size_t position, int base, std::vector<CompiledOperation>& operations,
-                        size_t& end, int& count)
+                        size_t& end, int& count, size_t* starts = nullptr)
 {
     if (position >= code.size())
         return false;
@@ -359,11 +361,85 @@ bool compile_subscripts(const CodeStream& code, size_t position, int base, std::
         return false;
     size_t pos = position + 1;
     for (int k = 0; k < count; ++k) {
+        if (starts)
+            starts[k] = operations.size();
         if (!CompiledExpressions::compile_into(code, pos, base + k, operations, pos))
             return false;
         operations.push_back({Op::Truncate, 0, 0, 0, 0});
     }
     end = pos;
+    return true;
+}
+
+// A whole constant that a subscript term can hold, without a negative zero
+// (whose LastNumber a term could not give).
+bool term_constant(double value, int32_t& out)
+{
+    if (!is_whole_32(value) || (value == 0 && std::signbit(value)))
+        return false;
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
+// Whether the compiled operations of a subscript (without its Truncate) are a
+// subscript term: a whole-number variable, alone or plus or minus a whole
+// constant, or a whole constant alone.
+bool subscript_term(const Op* operations, size_t count, uint8_t& packed, SubscriptTerm& term)
+{
+    if (count == 1 && operations[0].code == Op::Constant) {
+        packed = SubscriptTerm::pack(SubscriptTerm::Constant, 0);
+        term = {0, 0};
+        return term_constant(operations[0].value, term.addend);
+    }
+    if (count < 1 || count > 2)
+        return false;
+    const Op& variable = operations[0];
+    SubscriptTerm::Source source;
+    switch (variable.code) {
+    case Op::GlobalInteger: source = SubscriptTerm::Global32; break;
+    case Op::GlobalByte: case Op::GlobalShort: case Op::GlobalWord: source = SubscriptTerm::GlobalWhole; break;
+    case Op::LocalNumber:
+        if (variable.kind > KindLong)
+            return false;
+        source = SubscriptTerm::Local;
+        break;
+    default: return false;
+    }
+    packed = SubscriptTerm::pack(source, variable.kind);
+    term = {variable.offset, 0};
+    if (count == 1)
+        return true;
+    // The sum of a 32-bit number and such a constant is exact, as the
+    // general path's double sum is.
+    const Op& constant = operations[1];
+    if ((constant.code != Op::AddConstant && constant.code != Op::SubtractConstant) ||
+        !is_whole_32(constant.value) || constant.value == -2147483648.0)
+        return false;
+    term.addend = static_cast<int32_t>(constant.code == Op::AddConstant ? constant.value : -constant.value);
+    return true;
+}
+
+// Replaces the operations of one or two subscripts (from starts[0] on, each
+// ending with its Truncate) by an operation on subscript terms where each of
+// them is one; false when one is not.
+bool fold_subscript_terms(std::vector<CompiledOperation>& operations, const size_t* starts, int count, uint8_t kind,
+                          int number)
+{
+    if (count > 2)
+        return false;
+    Op folded[2];
+    for (int k = 0; k < count; ++k) {
+        const size_t end = (k + 1 < count ? starts[k + 1] : operations.size()) - 1; // its Truncate
+        folded[k] = {Op::SubscriptData, 0, 0, 0, 0};
+        if (!subscript_term(operations.data() + starts[k], end - starts[k], folded[k].count, folded[k].term))
+            return false;
+        folded[k].offset = folded[k].term.offset;
+    }
+    folded[0].code = count == 1 ? Op::ElementPositionOf : Op::ElementPositionOf2;
+    folded[0].kind = kind;
+    folded[0].offset = static_cast<uint32_t>(number);
+    operations.resize(starts[0]);
+    operations.insert(operations.end(), folded, folded + count);
     return true;
 }
 
@@ -375,8 +451,11 @@ bool CompiledExpressions::compile_element(const CodeStream& code, size_t positio
     if (!is_numeric_kind(kind) || number < 0 || number >= kArraysPerKind)
         return false;
     int count = 0;
-    if (!compile_subscripts(code, position, base, operations, end, count))
+    size_t starts[kMaxDimensions];
+    if (!compile_subscripts(code, position, base, operations, end, count, starts))
         return false;
+    if (fold_subscript_terms(operations, starts, count, kind, number))
+        return true;
     const Op::Code position_code = count == 1 ? Op::ElementPosition1 : count == 2 ? Op::ElementPosition2 : Op::ElementPosition;
     operations.push_back({position_code, kind, static_cast<uint8_t>(count), static_cast<uint32_t>(number), 0});
     return true;
@@ -390,6 +469,15 @@ void CompiledExpressions::append_element_load(std::vector<CompiledOperation>& op
         Op& last = operations.back();
         if (last.code == Op::ElementPosition1 || last.code == Op::ElementPosition2) {
             last.code = last.code == Op::ElementPosition1 ? Op::ElementLoad1 : Op::ElementLoad2;
+            return;
+        }
+        if (last.code == Op::ElementPositionOf) {
+            last.code = Op::ElementLoadOf;
+            return;
+        }
+        if (last.code == Op::SubscriptData && operations.size() >= 2 &&
+            operations[operations.size() - 2].code == Op::ElementPositionOf2) {
+            operations[operations.size() - 2].code = Op::ElementLoadOf2;
             return;
         }
     }
@@ -841,6 +929,21 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
                                        numeric_element_position<2>(state, op->kind, static_cast<int>(op->offset), top - 2));
         --top;
         DISPATCH();
+    op_ElementPositionOf:
+        *top++ = static_cast<double>(term_element_position<1>(state, op));
+        DISPATCH();
+    op_ElementPositionOf2:
+        *top++ = static_cast<double>(term_element_position<2>(state, op));
+        ++op; // its SubscriptData
+        DISPATCH();
+    op_ElementLoadOf:
+        *top++ = load_numeric_element(state, op->kind, term_element_position<1>(state, op));
+        DISPATCH();
+    op_ElementLoadOf2:
+        *top++ = load_numeric_element(state, op->kind, term_element_position<2>(state, op));
+        ++op;
+        DISPATCH();
+    op_SubscriptData: DISPATCH();
     op_ParameterArray:
         // The general path's order: the reference and the array are
         // checked before any subscript is evaluated.
@@ -892,17 +995,7 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
     op_ElementStore:
         // The value is in LastNumber before the store, which may fail.
         state.last_number = top[-1];
-        {
-            // Inside the store (and so within its limit) the value is stored
-            // here; store_element_at checks the limit of a store that grows.
-            const size_t position = static_cast<size_t>(top[-2]);
-            const size_t end = position + kKindWidth[op->kind];
-            ByteStore& store = state.array_data[op->kind];
-            if (end <= store.size() && end <= state.store_limit) [[likely]]
-                store_at(store, op->kind, position, top[-1]);
-            else
-                store_element_at(state, op->kind, position, top[-1]);
-        }
+        store_numeric_element(state, op->kind, static_cast<size_t>(top[-2]), top[-1]);
         top[-2] = top[-1];
         --top;
         DISPATCH();
@@ -965,16 +1058,26 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
 #undef DISPATCH
 }
 
-double parameter_element_position(RuntimeState& state, uint8_t kind, uint32_t parameter, double subscript)
+size_t parameter_element_position(RuntimeState& state, uint8_t kind, uint32_t parameter, double subscript)
 {
+    // element_position_1 on whole numbers: the position stays an integer.
     const int number = parameter_array(state, kind, parameter);
     state.last_number = subscript;
-    return element_position_1(state, kind, number, static_cast<double>(static_cast<int32_t>(subscript)));
+    const ArrayDescriptor& descriptor = state.array_descriptors[kind][static_cast<size_t>(number)];
+    const int32_t whole_subscript = static_cast<int32_t>(subscript);
+    const int32_t e = static_cast<int32_t>(static_cast<uint32_t>(whole_subscript) +
+                                           static_cast<uint32_t>(descriptor.offset[0]));
+    const int64_t position = descriptor.base + static_cast<int64_t>(kKindWidth[kind]) * e;
+    if (position < 0) [[unlikely]] {
+        double truncated = whole_subscript;
+        return element_position_of(state, kind, number, &truncated, 1); // the error
+    }
+    return static_cast<size_t>(position);
 }
 
 double parameter_element_value(RuntimeState& state, uint8_t kind, uint32_t parameter, double subscript)
 {
-    const size_t position = static_cast<size_t>(parameter_element_position(state, kind, parameter, subscript));
+    const size_t position = parameter_element_position(state, kind, parameter, subscript);
     const ByteStore& store = state.array_data[kind];
     return position + kKindWidth[kind] <= store.size() ? load_at(store, kind, position) : load_element(state, kind, position);
 }
@@ -1003,6 +1106,15 @@ double compiled_operand_value(RuntimeState& state, const CompiledOperation& oper
     case Op::Parameter: return parameter_value(state, operand.kind, operand.offset);
     case Op::RoundedParameter: return round32(parameter_slot(state, operand.offset));
     case Op::PlainParameter: return parameter_slot(state, operand.offset);
+    case Op::StructureField:
+        return load_field(structure_at(state, operand.offset & 0xFFFF), operand.kind, static_cast<int>(operand.offset >> 16));
+    case Op::ParameterStructureField: {
+        const uint32_t number = operand.offset & 0xFFFF;
+        if (state.call_depth <= 0) [[unlikely]]
+            raise_parameter_outside(number);
+        const TStructs& structure = structure_at(state, parameter_reference(state, number).index);
+        return load_field(structure, operand.kind, static_cast<int>(operand.offset >> 16));
+    }
     default: return operand.value;
     }
 }

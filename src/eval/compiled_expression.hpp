@@ -60,6 +60,14 @@ struct RuntimeState;
     X(ElementPosition2)                                                                                                       \
     X(ElementLoad1)                                                                                                           \
     X(ElementLoad2)                                                                                                           \
+    /* Elements whose subscripts are subscript terms (see SubscriptTerm): */                                                   \
+    /* the term of the first in `term` and `count`, that of a second in the */                                                \
+    /* SubscriptData operation that follows (kind, offset = array number). */                                                 \
+    X(ElementPositionOf) /* one term: pushes the byte position */                                                             \
+    X(ElementPositionOf2) /* two terms: the same */                                                                          \
+    X(ElementLoadOf) /* one term: pushes the element's value */                                                              \
+    X(ElementLoadOf2) /* two terms: the same */                                                                              \
+    X(SubscriptData) /* the second term of the operation before it (never run) */                                             \
     /* Elements of an array passed by reference: the array's number, read */                                                  \
     /* from the parameter's reference slot and checked before the */                                                          \
     /* subscripts are evaluated, stays on the stack below them. */                                                            \
@@ -91,6 +99,21 @@ struct RuntimeState;
     X(StringLength) /* Length(VAR): kind = source, offset = index: pushes its length, LastString left pending on it */        \
     X(End) /* ends every list */
 
+// A subscript whose value is a whole 32-bit number known from its form: a
+// global or local variable of a whole-number kind plus a whole constant
+// (i, i + 1, i - 2), or a whole constant alone. An element with such
+// subscripts is addressed without evaluating them as expressions: only the
+// sum, its range check and the LastNumber it leaves remain. The operation
+// that carries a term packs its source and the variable's kind into `count`.
+struct SubscriptTerm {
+    enum Source : uint8_t { Constant, Global32, GlobalWhole, Local };
+    static constexpr uint8_t pack(Source source, uint8_t kind) { return static_cast<uint8_t>(source << 4 | kind); }
+    static constexpr Source source_of(uint8_t packed) { return static_cast<Source>(packed >> 4); }
+    static constexpr uint8_t kind_of(uint8_t packed) { return packed & 0x0F; }
+    uint32_t offset; // byte offset of the variable
+    int32_t addend;  // the constant
+};
+
 // Where a string operand of a compiled operation lies.
 enum StringSource : uint8_t { SourceGlobal, SourceLocal, SourceParameter, SourceLiteral };
 
@@ -102,9 +125,12 @@ struct CompiledOperation {
     };
     Code code;
     uint8_t kind;    // VarKind of a local, parameter or array, token of another operator
-    uint8_t count;   // subscripts of an element
+    uint8_t count;   // subscripts of an element; the source of a subscript term
     uint32_t offset; // byte offset of a variable, parameter number, array number
-    double value;    // constant
+    union {
+        double value;       // constant
+        SubscriptTerm term; // of the element operations on subscript terms
+    };
 };
 
 // A compiled expression: its operations and where its code ends. The
@@ -191,14 +217,15 @@ double string_length_value(Interpreter&, const CompiledOperation& operation);
 // Runs a compiled expression (its list ends with End); the result is a number.
 [[gnu::hot]] double run_compiled(Interpreter&, const CompiledOperation* operations);
 
-// The value one operand operation (a variable, parameter or constant) pushes.
+// The value one operand operation (a variable, parameter, constant or field of
+// a structure) pushes.
 double compiled_operand_value(RuntimeState&, const CompiledOperation& operand);
 
 // An element of the numeric array passed by reference in parameter
 // `parameter`, at a constant subscript, as ParameterElementConstant finds it
 // (checks, LastNumber receiving the subscript): its byte position, and its
 // value as ElementLoad then reads it.
-double parameter_element_position(RuntimeState&, uint8_t kind, uint32_t parameter, double subscript);
+size_t parameter_element_position(RuntimeState&, uint8_t kind, uint32_t parameter, double subscript);
 double parameter_element_value(RuntimeState&, uint8_t kind, uint32_t parameter, double subscript);
 // Stores a value at an element's byte position as ElementStore does
 // (LastNumber receives the value first).

@@ -1,6 +1,8 @@
 #include "eval/scalar_expression.hpp"
 
+#include "eval/subscript_terms.hpp"
 #include "eval/token_handlers.hpp"
+#include "exec/structures.hpp"
 #include "exec/calls.hpp"
 #include "loader/runtime_state.hpp"
 #include "values/numeric.hpp"
@@ -33,12 +35,37 @@ bool whole_operand(const Op& op)
     switch (op.code) {
     case Op::GlobalByte: case Op::GlobalShort: case Op::GlobalInteger: case Op::GlobalWord:
     case Op::Parameter: case Op::RoundedParameter: return true;
-    case Op::LocalNumber: return op.kind <= KindLong;
+    case Op::LocalNumber: case Op::StructureField: case Op::ParameterStructureField: return op.kind <= KindLong;
     default: return false;
     }
 }
 
-bool is_operand(Op::Code code) { return code <= Op::Constant; }
+// Variables, parameters, constants and numeric fields of structures.
+bool is_operand(Op::Code code)
+{
+    return code <= Op::Constant || code == Op::StructureField || code == Op::ParameterStructureField;
+}
+
+// The push of an operand that no operator reads itself.
+Scalar::Code push_code(const Op& op)
+{
+    switch (op.code) {
+    case Op::GlobalInteger: return Scalar::PushGlobal32;
+    case Op::GlobalDouble: return Scalar::PushGlobalDouble;
+    case Op::Constant: return Scalar::PushConstant;
+    case Op::RoundedParameter: return Scalar::PushParameter32;
+    case Op::PlainParameter: return Scalar::PushParameterPlain;
+    case Op::LocalNumber:
+        if (op.kind == KindInteger || op.kind == KindLong)
+            return Scalar::PushLocal32;
+        return op.kind == KindDouble ? Scalar::PushLocalDouble : Scalar::PushOperand;
+    case Op::StructureField:
+        if (op.kind == KindInteger || op.kind == KindLong)
+            return Scalar::PushField32;
+        return op.kind == KindDouble ? Scalar::PushFieldDouble : Scalar::PushOperand;
+    default: return Scalar::PushOperand;
+    }
+}
 
 Fact constant_fact(double value)
 {
@@ -121,6 +148,51 @@ bool global_double_form(Scalar::Code code, Scalar::Code& out)
     }
 }
 
+// The form that reads a local Integer or Long right operand itself.
+bool local32_form(Scalar::Code code, Scalar::Code& out)
+{
+    switch (code) {
+    case Scalar::Add: out = Scalar::AddLocal32; return true;
+    case Scalar::Subtract: out = Scalar::SubtractLocal32; return true;
+    case Scalar::Multiply: out = Scalar::MultiplyLocal32; return true;
+    case Scalar::Equal: out = Scalar::EqualLocal32; return true;
+    case Scalar::NotEqual: out = Scalar::NotEqualLocal32; return true;
+    case Scalar::Greater: out = Scalar::GreaterLocal32; return true;
+    case Scalar::Less: out = Scalar::LessLocal32; return true;
+    case Scalar::GreaterOrEqual: out = Scalar::GreaterOrEqualLocal32; return true;
+    case Scalar::LessOrEqual: out = Scalar::LessOrEqualLocal32; return true;
+    case Scalar::AndWhole: out = Scalar::AndWholeLocal32; return true;
+    case Scalar::OrWhole: out = Scalar::OrWholeLocal32; return true;
+    default: return false;
+    }
+}
+
+// The form that reads a local Double right operand itself.
+bool local_double_form(Scalar::Code code, Scalar::Code& out)
+{
+    switch (code) {
+    case Scalar::Add: out = Scalar::AddLocalDouble; return true;
+    case Scalar::Subtract: out = Scalar::SubtractLocalDouble; return true;
+    case Scalar::Multiply: out = Scalar::MultiplyLocalDouble; return true;
+    default: return false;
+    }
+}
+
+// The form of operator `code` that reads operand `op`, a right operand that
+// follows its left one, itself.
+bool operand_form(const Op& op, Scalar::Code code, Scalar::Code& out)
+{
+    switch (op.code) {
+    case Op::GlobalInteger: return global32_form(code, out);
+    case Op::GlobalDouble: return global_double_form(code, out);
+    case Op::LocalNumber:
+        if (op.kind == KindInteger || op.kind == KindLong)
+            return local32_form(code, out);
+        return op.kind == KindDouble && local_double_form(code, out);
+    default: return false;
+    }
+}
+
 // The operator with its operands in the other order, where the result is the
 // same: x OP y = y SWAPPED x.
 bool swapped_code(Scalar::Code code, Scalar::Code& out)
@@ -146,9 +218,31 @@ bool fused_form(Scalar::Code code, const Scalar& push, Scalar::Code& out)
     return false;
 }
 
-bool constant_form(Scalar::Code code) { return code >= Scalar::AddConstant && code <= Scalar::IntDivideWholeConstant; }
+bool constant_form(Scalar::Code code) { return code >= Scalar::AddConstant && code <= Scalar::IntDivideCheckedConstant; }
 
-bool integer_constant_form(Scalar::Code code) { return code >= Scalar::IntegerOperatorConstant && code <= Scalar::IntDivideWholeConstant; }
+bool integer_constant_form(Scalar::Code code)
+{
+    return code >= Scalar::IntegerOperatorConstant && code <= Scalar::IntDivideCheckedConstant;
+}
+
+// The whole tier's form of an integer operator with a constant, the range
+// check inline instead of the general routine; false for the others.
+bool checked_constant_form(Scalar& operation)
+{
+    switch (operation.kind) {
+    case 50: operation.code = Scalar::AndCheckedConstant; return true;
+    case 51: operation.code = Scalar::OrCheckedConstant; return true;
+    case 52: operation.code = Scalar::XorCheckedConstant; return true;
+    case 59: operation.code = Scalar::ModCheckedConstant; return true;
+    case 74:
+        // Trunc(c + 0.5) of the whole constant.
+        operation.code = Scalar::IntDivideCheckedConstant;
+        if (operation.whole < 0)
+            operation.whole += 1;
+        return true;
+    default: return false;
+    }
+}
 
 bool unary(const Scalar& operation)
 {
@@ -163,12 +257,15 @@ Fact result_fact(const Scalar& operation, const Fact& left, const Fact& right)
     const bool whole = left.whole && right.whole;
     switch (operation.code) {
     case Scalar::Add: case Scalar::AddConstant: case Scalar::AddGlobal32: case Scalar::AddGlobalDouble:
+    case Scalar::AddLocal32: case Scalar::AddLocalDouble: case Scalar::AddElement: case Scalar::AddElement2:
         return {whole, left.bound + right.bound, left.negative_zero && right.negative_zero};
     case Scalar::Subtract: case Scalar::SubtractConstant: case Scalar::SubtractGlobal32: case Scalar::SubtractGlobalDouble:
+    case Scalar::SubtractLocal32: case Scalar::SubtractLocalDouble: case Scalar::SubtractElement: case Scalar::SubtractElement2:
         return {whole, left.bound + right.bound, left.negative_zero};
     case Scalar::MultiplyConstant:
         return {whole, left.bound * right.bound, operation.value > 0 ? left.negative_zero : true};
     case Scalar::Multiply: case Scalar::MultiplyGlobal32: case Scalar::MultiplyGlobalDouble:
+    case Scalar::MultiplyLocal32: case Scalar::MultiplyLocalDouble: case Scalar::MultiplyElement: case Scalar::MultiplyElement2:
         return {whole, left.bound * right.bound, true};
     case Scalar::Divide: case Scalar::DivideConstant: case Scalar::Power:
         return {false, 0, true};
@@ -180,6 +277,8 @@ Fact result_fact(const Scalar& operation, const Fact& left, const Fact& right)
     case Scalar::LessConstant: case Scalar::GreaterOrEqualConstant: case Scalar::LessOrEqualConstant:
     case Scalar::EqualGlobal32: case Scalar::NotEqualGlobal32: case Scalar::GreaterGlobal32:
     case Scalar::LessGlobal32: case Scalar::GreaterOrEqualGlobal32: case Scalar::LessOrEqualGlobal32:
+    case Scalar::EqualLocal32: case Scalar::NotEqualLocal32: case Scalar::GreaterLocal32:
+    case Scalar::LessLocal32: case Scalar::GreaterOrEqualLocal32: case Scalar::LessOrEqualLocal32:
         return {whole, 1, false};
     default: // the integer operators give whole 32-bit numbers
         return {whole, 2147483648.0, false};
@@ -238,6 +337,57 @@ int64_t whole_integer_operation(uint8_t token, int64_t a, int64_t b)
     double value;
     std::memcpy(&value, store.data() + op->offset, 8);
     return value;
+}
+
+// A local Integer or Long, or Double, of the running call; one beyond its
+// store reads as 0.
+template <typename T>
+BASALT_HOT_INLINE T local_value(RuntimeState& state, const Scalar* op)
+{
+    const ByteStore& store = state.current_frame().numbers[op->kind];
+    if (op->offset + sizeof(T) > store.size()) [[unlikely]]
+        return 0;
+    T value;
+    std::memcpy(&value, store.data() + op->offset, sizeof(T));
+    return value;
+}
+
+// A numeric field of a structure read as Integer or Long, or as Double, with
+// load_field's checks.
+template <typename T>
+BASALT_HOT_INLINE T field_value(RuntimeState& state, const Scalar* op)
+{
+    const TStructs& structure = structure_at(state, op->offset & 0xFFFF);
+    const int field = static_cast<int>(op->offset >> 16);
+    const size_t position = field_position(structure, field);
+    if (position + sizeof(T) > structure.bytes.size()) [[unlikely]]
+        raise_field_beyond_end(field);
+    T value;
+    std::memcpy(&value, structure.bytes.data() + position, sizeof(T));
+    return value;
+}
+
+// The element a PushElement or fused operation reads (the first form for one
+// subscript term, the second for two): a whole number of its kind in the
+// whole tier, where only the integer kinds occur.
+template <typename V, int Count>
+BASALT_HOT_INLINE V element_value(RuntimeState& state, const Scalar* op)
+{
+    const size_t position = term_element_position<Count>(state, op);
+    const ByteStore& store = state.array_data[op->kind];
+    if (position + kKindWidth[op->kind] > store.size()) [[unlikely]]
+        raise_beyond_store("array", position, store.size());
+    if constexpr (std::is_same_v<V, double>) {
+        return load_at(store, op->kind, position);
+    } else {
+        const uint8_t* p = store.data() + position;
+        switch (op->kind) {
+        case KindByte: return *p;
+        case KindShort: { int16_t v; std::memcpy(&v, p, 2); return v; }
+        case KindWord: { uint16_t v; std::memcpy(&v, p, 2); return v; }
+        default: { int32_t v; std::memcpy(&v, p, 4); return v; }
+        }
+    }
 }
 
 double operand_value(RuntimeState& state, const Scalar* op)
@@ -303,6 +453,8 @@ template <typename V>
     op_PushGlobalDouble: *below++ = acc; acc = static_cast<V>(global_double(state, op)); DISPATCH();
     op_PushConstant: *below++ = acc; acc = constant(); DISPATCH();
     op_PushOperand: *below++ = acc; acc = static_cast<V>(operand_value(state, op)); DISPATCH();
+    op_PushField32: *below++ = acc; acc = field_value<int32_t>(state, op); DISPATCH();
+    op_PushFieldDouble: *below++ = acc; acc = static_cast<V>(field_value<double>(state, op)); DISPATCH();
     op_Add: acc = add(below[-1], acc); --below; DISPATCH();
     op_Subtract: acc = subtract(below[-1], acc); --below; DISPATCH();
     op_Multiply: acc = multiply(below[-1], acc); --below; DISPATCH();
@@ -372,6 +524,18 @@ template <typename V>
         acc = checked_quotient(a < 0 ? a + 1 : a, b < 0 ? b + 1 : b);
         DISPATCH();
     }
+    op_AndCheckedConstant: acc = round_whole(acc) & static_cast<int32_t>(op->whole); DISPATCH();
+    op_OrCheckedConstant: acc = round_whole(acc) | static_cast<int32_t>(op->whole); DISPATCH();
+    op_XorCheckedConstant: acc = round_whole(acc) ^ static_cast<int32_t>(op->whole); DISPATCH();
+    op_ModCheckedConstant: {
+        const int32_t a = round_whole(acc);
+        const int32_t b = static_cast<int32_t>(op->whole);
+        acc = a - checked_quotient(a, b) * b;
+        DISPATCH();
+    }
+    op_IntDivideCheckedConstant:
+        acc = checked_quotient(int_divide_whole(acc), static_cast<int32_t>(op->whole));
+        DISPATCH();
     op_AddGlobal32: acc = add(acc, global32(state, op)); DISPATCH();
     op_SubtractGlobal32: acc = subtract(acc, global32(state, op)); DISPATCH();
     op_MultiplyGlobal32: acc = multiply(acc, global32(state, op)); DISPATCH();
@@ -386,6 +550,31 @@ template <typename V>
     op_AddGlobalDouble: acc = add(acc, static_cast<V>(global_double(state, op))); DISPATCH();
     op_SubtractGlobalDouble: acc = subtract(acc, static_cast<V>(global_double(state, op))); DISPATCH();
     op_MultiplyGlobalDouble: acc = multiply(acc, static_cast<V>(global_double(state, op))); DISPATCH();
+    op_PushLocal32: *below++ = acc; acc = local_value<int32_t>(state, op); DISPATCH();
+    op_PushLocalDouble: *below++ = acc; acc = static_cast<V>(local_value<double>(state, op)); DISPATCH();
+    op_AddLocal32: acc = add(acc, local_value<int32_t>(state, op)); DISPATCH();
+    op_SubtractLocal32: acc = subtract(acc, local_value<int32_t>(state, op)); DISPATCH();
+    op_MultiplyLocal32: acc = multiply(acc, local_value<int32_t>(state, op)); DISPATCH();
+    op_EqualLocal32: acc = truth(acc == local_value<int32_t>(state, op)); DISPATCH();
+    op_NotEqualLocal32: acc = truth(acc != local_value<int32_t>(state, op)); DISPATCH();
+    op_GreaterLocal32: acc = truth(acc > local_value<int32_t>(state, op)); DISPATCH();
+    op_LessLocal32: acc = truth(acc < local_value<int32_t>(state, op)); DISPATCH();
+    op_GreaterOrEqualLocal32: acc = truth(acc >= local_value<int32_t>(state, op)); DISPATCH();
+    op_LessOrEqualLocal32: acc = truth(acc <= local_value<int32_t>(state, op)); DISPATCH();
+    op_AndWholeLocal32: acc = w32(acc) & local_value<int32_t>(state, op); DISPATCH();
+    op_OrWholeLocal32: acc = w32(acc) | local_value<int32_t>(state, op); DISPATCH();
+    op_AddLocalDouble: acc = add(acc, static_cast<V>(local_value<double>(state, op))); DISPATCH();
+    op_SubtractLocalDouble: acc = subtract(acc, static_cast<V>(local_value<double>(state, op))); DISPATCH();
+    op_MultiplyLocalDouble: acc = multiply(acc, static_cast<V>(local_value<double>(state, op))); DISPATCH();
+    op_PushElement: *below++ = acc; acc = element_value<V, 1>(state, op); DISPATCH();
+    op_PushElement2: *below++ = acc; acc = element_value<V, 2>(state, op); ++op; DISPATCH();
+    op_AddElement: acc = add(acc, element_value<V, 1>(state, op)); DISPATCH();
+    op_AddElement2: acc = add(acc, element_value<V, 2>(state, op)); ++op; DISPATCH();
+    op_SubtractElement: acc = subtract(acc, element_value<V, 1>(state, op)); DISPATCH();
+    op_SubtractElement2: acc = subtract(acc, element_value<V, 2>(state, op)); ++op; DISPATCH();
+    op_MultiplyElement: acc = multiply(acc, element_value<V, 1>(state, op)); DISPATCH();
+    op_MultiplyElement2: acc = multiply(acc, element_value<V, 2>(state, op)); ++op; DISPATCH();
+    op_SubscriptData: DISPATCH();
     op_PushParameter32: *below++ = acc; acc = round32(parameter_slot(state, op->offset)); DISPATCH();
     op_PushParameterPlain: *below++ = acc; acc = static_cast<V>(parameter_slot(state, op->offset)); DISPATCH();
     op_PushParameterElement:
@@ -420,6 +609,48 @@ bool compile_scalar(const CompiledOperation* operations, std::vector<ScalarOpera
                 whole_tier = false;
             break;
         }
+        if (op->code == Op::ElementLoadOf || op->code == Op::ElementLoadOf2) {
+            // An element on subscript terms: pushed, or read by the + - *
+            // that follows it. Its reads and errors stay in their order: it
+            // never changes places with the left operand.
+            const bool two = op->code == Op::ElementLoadOf2;
+            const bool whole = op->kind <= KindLong;
+            const Fact fact{whole, 2147483648.0, !whole};
+            keep(fact);
+            Scalar operation{};
+            operation.kind = op->kind;
+            operation.count = op->count;
+            operation.offset = op->offset;
+            operation.term = op->term;
+            Scalar data{};
+            if (two) {
+                ++op;
+                data.code = Scalar::SubscriptData;
+                data.count = op->count;
+                data.term = op->term;
+            }
+            Scalar::Code following;
+            if (depth >= 1 && operator_code(op[1].code, following) &&
+                (following == Scalar::Add || following == Scalar::Subtract || following == Scalar::Multiply)) {
+                operation.code = following == Scalar::Add        ? (two ? Scalar::AddElement2 : Scalar::AddElement)
+                                 : following == Scalar::Subtract ? (two ? Scalar::SubtractElement2 : Scalar::SubtractElement)
+                                                                 : (two ? Scalar::MultiplyElement2 : Scalar::MultiplyElement);
+                ++op;
+                const Fact result = result_fact(operation, facts[depth - 1], fact);
+                keep(result);
+                facts[depth - 1] = result;
+            } else {
+                if (depth >= CompiledExpressions::kStackDepth)
+                    return false;
+                operation.code = two ? Scalar::PushElement2 : Scalar::PushElement;
+                starts[depth] = out.size();
+                facts[depth++] = fact;
+            }
+            out.push_back(operation);
+            if (two)
+                out.push_back(data);
+            continue;
+        }
         if (op->code == Op::ParameterElementConstant && op[1].code == Op::ElementLoad) {
             // An element of an array passed by reference, at a constant
             // subscript: one operand (which sets LastNumber and may fail, so
@@ -445,10 +676,7 @@ bool compile_scalar(const CompiledOperation* operations, std::vector<ScalarOpera
                                                        : Fact{whole_operand(*op), 2147483648.0, false};
             keep(fact);
             Scalar::Code following;
-            if (((op->code == Op::GlobalInteger && operator_code(op[1].code, following) &&
-                  global32_form(following, operation.code)) ||
-                 (op->code == Op::GlobalDouble && operator_code(op[1].code, following) &&
-                  global_double_form(following, operation.code)))) {
+            if (operator_code(op[1].code, following) && operand_form(*op, following, operation.code)) {
                 // The operand and its operator in one operation.
                 if (depth < 1)
                     return false;
@@ -463,14 +691,7 @@ bool compile_scalar(const CompiledOperation* operations, std::vector<ScalarOpera
             }
             if (depth >= CompiledExpressions::kStackDepth)
                 return false;
-            switch (op->code) {
-            case Op::GlobalInteger: operation.code = Scalar::PushGlobal32; break;
-            case Op::GlobalDouble: operation.code = Scalar::PushGlobalDouble; break;
-            case Op::Constant: operation.code = Scalar::PushConstant; break;
-            case Op::RoundedParameter: operation.code = Scalar::PushParameter32; break;
-            case Op::PlainParameter: operation.code = Scalar::PushParameterPlain; break;
-            default: operation.code = Scalar::PushOperand; break;
-            }
+            operation.code = push_code(*op);
             operation.kind = op->kind;
             operation.source = op->code;
             operation.offset = op->offset;
@@ -521,12 +742,15 @@ bool compile_scalar(const CompiledOperation* operations, std::vector<ScalarOpera
     tier = whole_tier ? ScalarTier::Whole : ScalarTier::Real;
     if (whole_tier) {
         // The constants of the whole tier as integers.
-        for (Scalar& operation : out)
+        for (Scalar& operation : out) {
             if (operation.code == Scalar::PushConstant ||
                 (constant_form(operation.code) && !integer_constant_form(operation.code)))
                 operation.whole = static_cast<int64_t>(operation.value);
+            if (operation.code == Scalar::IntegerOperatorConstant)
+                checked_constant_form(operation);
+        }
     }
-    out.push_back(Scalar{Scalar::End, 0, Op::End, 0, {0}});
+    out.push_back(Scalar{Scalar::End, 0, Op::End, 0, 0, {0}});
     return true;
 }
 

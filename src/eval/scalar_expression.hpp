@@ -33,6 +33,10 @@ struct RuntimeState;
 #define BASALT_SCALAR_OPERATIONS(X) \
     /* Push the accumulator and load an operand into it. */                                                            \
     X(PushGlobal32) X(PushGlobalDouble) X(PushConstant) X(PushOperand)                                                   \
+    /* The same for a numeric field of a structure (kind, offset = structure | field): */                               \
+    /* Integer or Long, Double; the other kinds and structures passed by reference */                                   \
+    /* load through PushOperand. */                                                                                      \
+    X(PushField32) X(PushFieldDouble)                                                                                   \
     /* Operators on the value below the accumulator and the accumulator. */                                            \
     X(Add) X(Subtract) X(Multiply) X(Divide) X(Equal) X(NotEqual) X(Greater) X(Less) X(GreaterOrEqual) X(LessOrEqual)   \
     X(Power) X(IntegerOperator) /* kind = token */                                                                      \
@@ -43,12 +47,36 @@ struct RuntimeState;
     X(LessOrEqualConstant)                                                                                             \
     X(IntegerOperatorConstant) /* kind = token, whole = constant */                                                     \
     X(AndWholeConstant) X(OrWholeConstant) X(ModWholeConstant) X(IntDivideWholeConstant)                               \
+    /* The whole tier's integer operators with a constant whose left operand is */                                     \
+    /* whole but may lie outside 32 bits: Round is its range check (IntDivide: */                                      \
+    /* the check of Trunc(x + 0.5), the constant already adjusted). */                                                 \
+    X(AndCheckedConstant) X(OrCheckedConstant) X(XorCheckedConstant) X(ModCheckedConstant)                             \
+    X(IntDivideCheckedConstant)                                                                                        \
     /* Operators on the accumulator and a global Integer or Long variable. */                                          \
     X(AddGlobal32) X(SubtractGlobal32) X(MultiplyGlobal32)                                                             \
     X(EqualGlobal32) X(NotEqualGlobal32) X(GreaterGlobal32) X(LessGlobal32) X(GreaterOrEqualGlobal32)                  \
     X(LessOrEqualGlobal32) X(AndWholeGlobal32) X(OrWholeGlobal32)                                                      \
     /* Operators on the accumulator and a global Double variable. */                                                   \
     X(AddGlobalDouble) X(SubtractGlobalDouble) X(MultiplyGlobalDouble)                                                 \
+    /* The same forms for the locals of the running call (kind, byte offset): */                                       \
+    /* pushed, or read by the operator after its left operand. */                                                      \
+    X(PushLocal32) X(PushLocalDouble)                                                                                  \
+    X(AddLocal32) X(SubtractLocal32) X(MultiplyLocal32)                                                                \
+    X(EqualLocal32) X(NotEqualLocal32) X(GreaterLocal32) X(LessLocal32) X(GreaterOrEqualLocal32)                       \
+    X(LessOrEqualLocal32) X(AndWholeLocal32) X(OrWholeLocal32)                                                         \
+    X(AddLocalDouble) X(SubtractLocalDouble) X(MultiplyLocalDouble)                                                    \
+    /* Numeric array elements on subscript terms (kind, offset = array number, */                                     \
+    /* the first term in `count` and `term`, a second one in the SubscriptData */                                     \
+    /* operation that follows): pushed, or the right operand of + - *. */                                              \
+    X(PushElement)                                                                                                     \
+    X(PushElement2)                                                                                                    \
+    X(AddElement)                                                                                                      \
+    X(AddElement2)                                                                                                     \
+    X(SubtractElement)                                                                                                 \
+    X(SubtractElement2)                                                                                                \
+    X(MultiplyElement)                                                                                                 \
+    X(MultiplyElement2)                                                                                                \
+    X(SubscriptData)                                                                                                   \
     /* Operators on the accumulator alone. */                                                                          \
     X(Negate) X(NotWhole)                                                                                              \
     /* Push the accumulator and load a parameter of the running call into it: */                                       \
@@ -69,10 +97,12 @@ struct ScalarOperation {
     Code code;
     uint8_t kind;   // VarKind of an operand; token of an integer operator
     CompiledOperation::Code source; // PushOperand: the compiled operand it loads
-    uint32_t offset; // byte offset of a variable, parameter number
+    uint8_t count;  // the source of an element's subscript term
+    uint32_t offset; // byte offset of a variable, parameter number, array number
     union {
         int64_t whole; // constant of the whole tier and of the integer constant forms
         double value;  // constant of the real tier
+        SubscriptTerm term; // of an element's subscript
     };
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "exec/interpreter.hpp"
+#include "values/hot_inline.hpp"
 #include "values/value_store.hpp"
 
 namespace basalt {
@@ -45,26 +46,36 @@ size_t element_position_of(RuntimeState&, uint8_t kind, int number, const double
 [[noreturn]] void raise_element_before_store(int64_t e, int number);
 [[noreturn]] void raise_beyond_store(const char* what, size_t position, size_t size);
 
-// element_position_of for one or two subscripts of a numeric array (kind and
-// number already checked), inline for compiled code: the same 32-bit
+// element_position_of for one or two truncated subscripts of a numeric array
+// (kind and number already checked), inline for compiled code: the same 32-bit
 // wrap-around addressing and the same error.
 template <int Count>
-[[gnu::always_inline]] inline size_t numeric_element_position(const RuntimeState& state, uint8_t kind, int number,
-                                                              const double* subscripts)
+BASALT_HOT_INLINE size_t numeric_element_position(const RuntimeState& state, uint8_t kind, int number,
+                                                              const int32_t* subscripts)
 {
     static_assert(Count == 1 || Count == 2);
     const ArrayDescriptor& descriptor = state.array_descriptors[kind][static_cast<size_t>(number)];
     uint32_t sum = 0;
     if constexpr (Count == 2)
-        sum = (static_cast<uint32_t>(static_cast<int32_t>(subscripts[0])) + static_cast<uint32_t>(descriptor.offset[0])) *
+        sum = (static_cast<uint32_t>(subscripts[0]) + static_cast<uint32_t>(descriptor.offset[0])) *
               static_cast<uint32_t>(descriptor.span[1]);
-    sum += static_cast<uint32_t>(static_cast<int32_t>(subscripts[Count - 1])) +
-           static_cast<uint32_t>(descriptor.offset[Count - 1]);
+    sum += static_cast<uint32_t>(subscripts[Count - 1]) + static_cast<uint32_t>(descriptor.offset[Count - 1]);
     const int64_t e = static_cast<int32_t>(sum);
     const int64_t position = descriptor.base + int64_t{kKindWidth[kind]} * e;
     if (position < 0) [[unlikely]]
         raise_element_before_store(e, number);
     return static_cast<size_t>(position);
+}
+
+// The same from subscripts evaluated and truncated on a stack of numbers.
+template <int Count>
+BASALT_HOT_INLINE size_t numeric_element_position(const RuntimeState& state, uint8_t kind, int number,
+                                                              const double* subscripts)
+{
+    int32_t truncated[Count];
+    for (int k = 0; k < Count; ++k)
+        truncated[k] = static_cast<int32_t>(subscripts[k]);
+    return numeric_element_position<Count>(state, kind, number, truncated);
 }
 
 // load_element, inline for compiled code.
@@ -80,6 +91,30 @@ template <int Count>
 // read beyond the end of the store is an error, a write there extends it.
 double load_element(RuntimeState&, uint8_t kind, size_t position);
 void store_element_at(RuntimeState&, uint8_t kind, size_t position, double value);
+
+// store_element_at, inline for compiled code: inside the store (and so within
+// its limit) the value is stored here; the out-of-line path checks the limit
+// of a store that grows.
+BASALT_HOT_INLINE void store_numeric_element(RuntimeState& state, uint8_t kind, size_t position, double value)
+{
+    const size_t end = position + kKindWidth[kind];
+    ByteStore& store = state.array_data[kind];
+    if (end <= store.size() && end <= state.store_limit) [[likely]]
+        store_at(store, kind, position, value);
+    else
+        store_element_at(state, kind, position, value);
+}
+
+// The same for a whole number of at most 2^53 in magnitude.
+BASALT_HOT_INLINE void store_element_whole(RuntimeState& state, uint8_t kind, size_t position, int64_t value)
+{
+    const size_t end = position + kKindWidth[kind];
+    ByteStore& store = state.array_data[kind];
+    if (end <= store.size() && end <= state.store_limit) [[likely]]
+        store_whole(store, kind, position, value);
+    else
+        store_element_at(state, kind, position, static_cast<double>(value));
+}
 
 // Pushes the element at a located position, for the ArrayElement operand and
 // by-reference array parameters.

@@ -66,13 +66,29 @@ void CompiledStatements::compile_scalar_form(CompiledStatement& statement)
     case Code::AssignGlobal: whole = Code::AssignGlobalWhole; real = Code::AssignGlobalReal; break;
     case Code::AssignLocal: whole = Code::AssignLocalWhole; real = Code::AssignLocalReal; break;
     case Code::JumpIfZero: whole = Code::JumpIfZeroWhole; real = Code::JumpIfZeroReal; break;
+    case Code::AssignStructureField: whole = Code::AssignStructureFieldWhole; real = Code::AssignStructureFieldReal; break;
     case Code::SetResult: whole = Code::SetResultWhole; real = Code::SetResultReal; break;
+    case Code::AssignElement: whole = Code::AssignElementWhole; real = Code::AssignElementReal; break;
     default: return;
     }
     std::vector<ScalarOperation> operations;
     ScalarTier tier;
-    if (!compile_scalar(statement.expression.operations, operations, tier))
+    if (statement.code == Code::AssignElement) {
+        // The element's place on subscript terms, then the value, then the
+        // store: the value alone takes the scalar form.
+        const CompiledOperation* place = statement.expression.operations;
+        const uint32_t place_length = place->code == CompiledOperation::ElementPositionOf    ? 1
+                                      : place->code == CompiledOperation::ElementPositionOf2 ? 2
+                                                                                              : 0;
+        if (place_length == 0)
+            return;
+        std::vector<CompiledOperation> value(place + place_length, place + statement.expression.count - 1);
+        value.push_back({CompiledOperation::End, 0, 0, 0, 0});
+        if (!compile_scalar(value.data(), operations, tier))
+            return;
+    } else if (!compile_scalar(statement.expression.operations, operations, tier)) {
         return;
+    }
     auto kept = std::make_unique<ScalarOperation[]>(operations.size());
     std::copy(operations.begin(), operations.end(), kept.get());
     statement.scalar = kept.get();
@@ -93,6 +109,12 @@ void CompiledStatements::compile_scalar_form(CompiledStatement& statement)
         return;
     const ScalarOperation& first = operations[0];
     const ScalarOperation& second = operations[1];
+    if (statement.code == Code::AssignStructureFieldWhole && first.code == ScalarOperation::PushField32 &&
+        second.code == ScalarOperation::AddConstant && first.kind == statement.kind &&
+        first.offset == CompiledExpressions::field_operand(statement.offset, statement.target)) {
+        statement.code = Code::IncrementField32;
+        return;
+    }
     if (first.code != ScalarOperation::PushGlobal32)
         return;
     if (statement.code == Code::AssignGlobal32 && second.code == ScalarOperation::AddConstant &&
@@ -487,6 +509,7 @@ bool CompiledStatements::compile(const CodeStream& code, size_t position, Compil
             return false;
         operations.push_back({CompiledOperation::ElementStore, kind, 0, 0, 0});
         out.code = CompiledStatement::AssignElement;
+        out.kind = kind;
         out.expression = expressions.add(operations, end);
         out.next = static_cast<uint32_t>(end);
         return true;

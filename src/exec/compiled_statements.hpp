@@ -50,12 +50,18 @@ namespace basalt {
     X(AssignParameterField)   /* a numeric field of the structure passed by reference: the same */                    \
     X(CallSubroutine)         /* expression = the argument writes, target = the body's first statement */             \
     X(EndBody)                                                                                                         \
+    /* AssignStructureField with the value in its scalar form. */                                                      \
+    X(AssignStructureFieldWhole)                                                                                       \
+    X(AssignStructureFieldReal)                                                                                        \
+    /* `structure s.I.KIND.F = s.I.KIND.F + constant` on an Integer or Long */                                         \
+    /* field (the constant in scalar[1].whole). */                                                                     \
+    X(IncrementField32)                                                                                                \
     /* `ifnot` on a lone comparison of two strings (the CompareStrings */                                             \
     /* operation), and on Length of a string variable compared with a */                                              \
     /* constant (StringLength and a constant comparison), without the */                                              \
     /* expression runner. */                                                                                          \
     X(JumpIfStrings)                                                                                                   \
-    X(JumpIfLength)                                                                                                         \
+    X(JumpIfLength)                                                                                                    \
     /* `ifnot p COMPARISON constant goto` on an Integer or Long parameter */                                          \
     /* (scalar[0] reads it, scalar[1] compares). */                                                                   \
     X(CompareParameter32)                                                                                              \
@@ -64,6 +70,11 @@ namespace basalt {
     X(SetResultWhole)                                                                                                  \
     X(SetResultReal)                                                                                                   \
     X(ResultParameter32)                                                                                               \
+    /* AssignElement on subscript terms (the first operations of `expression`, */                                      \
+    /* see SubscriptTerm) with the value in its scalar form, of the whole or */                                        \
+    /* real tier: kind = the element's kind. */                                                                        \
+    X(AssignElementWhole)                                                                                              \
+    X(AssignElementReal)                                                                                               \
     /* AssignParameterElement at a constant subscript (the expression's first */                                      \
     /* operation, ParameterElementConstant, finds the place) with the value */                                        \
     /* in its scalar form, of the whole or real tier. */                                                              \

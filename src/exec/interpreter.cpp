@@ -1,5 +1,6 @@
 #include "exec/interpreter.hpp"
 
+#include "eval/subscript_terms.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
 #include "exec/statement_handlers.hpp"
@@ -270,6 +271,15 @@ handle_AssignStructureField: {
     store_at(structure.bytes, statement->kind, position, value);
     GO_NEXT();
 }
+handle_AssignStructureFieldWhole:
+    assign_field_whole(*statement);
+    GO_NEXT();
+handle_AssignStructureFieldReal:
+    assign_field_real(*statement);
+    GO_NEXT();
+handle_IncrementField32:
+    increment_field(*statement);
+    GO_NEXT();
 handle_AssignParameter:
     // Outside a call the handler reports the assignment.
     if (state.call_depth <= 0) [[unlikely]]
@@ -477,8 +487,7 @@ handle_AssignParameterElementReal: {
     if (state.call_depth <= 0) [[unlikely]]
         NOT_RUN();
     const CompiledOperation& place = statement->expression.operations[0];
-    const size_t position =
-        static_cast<size_t>(parameter_element_position(state, place.kind, place.offset, place.value));
+    const size_t position = parameter_element_position(state, place.kind, place.offset, place.value);
     value = statement->code == CompiledStatement::AssignParameterElementWhole
                 ? static_cast<double>(run_scalar_whole(state, statement->scalar))
                 : run_scalar_real(state, statement->scalar);
@@ -493,6 +502,20 @@ handle_CompareParameter32: {
     if (holds)
         GO_NEXT();
     GO_TARGET();
+}
+handle_AssignElementWhole: {
+    const size_t position = term_place_position(state, statement->expression.operations);
+    const int64_t whole = run_scalar_whole(state, statement->scalar);
+    state.last_number = static_cast<double>(whole);
+    store_element_whole(state, statement->kind, position, whole);
+    GO_NEXT();
+}
+handle_AssignElementReal: {
+    const size_t position = term_place_position(state, statement->expression.operations);
+    value = run_scalar_real(state, statement->scalar);
+    state.last_number = value;
+    store_numeric_element(state, statement->kind, position, value);
+    GO_NEXT();
 }
 handle_Jump:
     GO_TARGET();
@@ -512,6 +535,44 @@ handle_EndBody:
 #undef GO_NEXT
 #undef GO_TARGET
 #undef NOT_RUN
+}
+
+void Interpreter::assign_field_whole(const CompiledStatement& statement)
+{
+    // A scalar value declares nothing: the structure's bytes stay put.
+    TStructs& structure = structure_at(m_state, statement.offset);
+    const size_t position = field_position(structure, static_cast<int>(statement.target));
+    const int64_t whole = run_scalar_whole(m_state, statement.scalar);
+    m_state.last_number = static_cast<double>(whole);
+    store_whole(structure.bytes, statement.kind, position, whole);
+}
+
+void Interpreter::assign_field_real(const CompiledStatement& statement)
+{
+    TStructs& structure = structure_at(m_state, statement.offset);
+    const size_t position = field_position(structure, static_cast<int>(statement.target));
+    const double value = run_scalar_real(m_state, statement.scalar);
+    m_state.last_number = value;
+    store_at(structure.bytes, statement.kind, position, value);
+}
+
+void Interpreter::increment_field(const CompiledStatement& statement)
+{
+    // The place, then the field's value with the read's checks, then the sum
+    // stored with the range check of the store.
+    TStructs& structure = structure_at(m_state, statement.offset);
+    const int field = static_cast<int>(statement.target);
+    const size_t position = field_position(structure, field);
+    if (position + 4 > structure.bytes.size()) [[unlikely]]
+        raise_field_beyond_end(field);
+    int32_t current;
+    std::memcpy(&current, structure.bytes.data() + position, 4);
+    const int64_t sum = current + statement.scalar[1].whole;
+    m_state.last_number = static_cast<double>(sum);
+    if (sum < INT32_MIN || sum > INT32_MAX) [[unlikely]]
+        raise_out_of_range(static_cast<double>(sum));
+    const int32_t stored = static_cast<int32_t>(sum);
+    std::memcpy(structure.bytes.data() + position, &stored, 4);
 }
 
 void Interpreter::call_body(const CompiledStatement& statement)

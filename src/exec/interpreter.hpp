@@ -173,6 +173,10 @@ private:
     // run_compiled_statements); null when the tables' handler runs that one.
     const CompiledStatement* link(const CompiledStatement*& slot, uint32_t position);
     void call_body(const CompiledStatement&);
+    // AssignStructureField with its value in the whole or the real tier.
+    void assign_field_whole(const CompiledStatement&);
+    void assign_field_real(const CompiledStatement&);
+    void increment_field(const CompiledStatement&);
     bool append_string(const CompiledStatement&);
     bool append_to(std::vector<std::string>& store, size_t index, const CompiledStatement&);
     bool append_element(const CompiledStatement&);

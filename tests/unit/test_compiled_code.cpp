@@ -2,6 +2,7 @@
 // like the general path: same values, same stores, same errors. Random
 // programs run both ways and are compared.
 #include "exec/interpreter.hpp"
+#include "values/value_store.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,17 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// A number compared by its bits: a NaN equals the same NaN, and -0 is not 0.
+struct Bits {
+    double value = 0;
+    Bits& operator=(double x)
+    {
+        value = x;
+        return *this;
+    }
+    bool operator==(const Bits& other) const { return std::memcmp(&value, &other.value, sizeof value) == 0; }
+};
+
 struct Outcome {
     std::string error;
     std::vector<size_t> error_positions;
@@ -27,17 +39,31 @@ struct Outcome {
     std::vector<ByteStore> structures;
     std::vector<ByteStore> locals;
     std::string last_string;
-    double last_number = 0;
-    double saved_number = 0;
+    Bits last_number;
+    Bits saved_number;
     uint8_t last_kind = 0;
     int32_t call_depth = 0;
     size_t returns = 0;
     bool operator==(const Outcome&) const = default;
 };
 
+// Everything, or only the statements and expressions of the scalar tiers
+// (numeric assignments, field assignments, jumps, loops and calls whose
+// expressions are made of variables, locals, parameters, fields, literals
+// and operators).
+enum class Focus { Everything, Scalar };
+
 class ProgramMaker {
 public:
-    explicit ProgramMaker(uint32_t seed) : m_random(seed) {}
+    // Programs of every sort, or (Mix::Scalar) only of numeric assignments,
+    // element assignments and conditional jumps whose expressions read
+    // variables, constants and elements on whole-number subscripts: the
+    // forms that run as scalar expressions.
+    enum class Mix { Any, Scalar };
+    explicit ProgramMaker(uint32_t seed, Mix mix = Mix::Any, Focus focus = Focus::Everything)
+        : m_random(seed), m_focus(focus), m_scalar(mix == Mix::Scalar)
+    {
+    }
 
     // A function F(x AS DOUBLE, n AS LONG) = x * 2 + n at position 1 (its
     // chunk's length field); a subroutine H(a() AS DOUBLE, n AS LONG) that
@@ -58,7 +84,7 @@ public:
                       10, 0, 0, 0, 0};
         m_g_array = pick(0, 1) == 0 ? 20 : 18;
         m_in_subroutine = true;
-        const int body = pick(1, 4);
+        const int body = m_focus == Focus::Scalar ? pick(2, 5) : pick(1, 4);
         for (int i = 0; i < body; ++i)
             subroutine_statement(code);
         m_in_subroutine = false;
@@ -68,7 +94,7 @@ public:
         recursive_function(code);
         m_main_start = code.size();
         declare_structures(code);
-        const int statements = pick(1, 6);
+        const int statements = m_focus == Focus::Scalar ? pick(2, 8) : pick(1, 6);
         for (int i = 0; i < statements; ++i)
             statement(code);
         code.push_back(34);
@@ -252,6 +278,77 @@ private:
             expression(code, depth + 1);
     }
 
+    // A subscript: mostly one the compiled code reads without evaluating it
+    // as an expression (a whole-number variable, now and then a local one,
+    // alone or plus or minus a constant; a constant alone, often one of 0 to
+    // 5, as the arrays have 4 elements in their first dimension), else any
+    // expression.
+    void subscript(Bytes& code, int depth)
+    {
+        auto constant = [&]() {
+            if (pick(0, 2) == 0) {
+                const double values[] = {1, -0.0, 0.5, 3e9, -2, 2147483647};
+                const double v = values[pick(0, 5)];
+                uint8_t raw[8];
+                std::memcpy(raw, &v, 8);
+                code.insert(code.end(), {2, 7});
+                code.insert(code.end(), raw, raw + 8);
+            } else {
+                const int32_t values[] = {1, 2, -1, 0, 3, 2147483647, -2147483647 - 1};
+                const int32_t v = values[pick(0, 6)];
+                const uint8_t* raw = reinterpret_cast<const uint8_t*>(&v);
+                code.insert(code.end(), {2, 5});
+                code.insert(code.end(), raw, raw + 4);
+            }
+        };
+        switch (pick(0, 7)) {
+        case 0:
+        case 1:
+            expression(code, depth);
+            return;
+        case 2:
+        case 3:
+            code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 5))});
+            break;
+        case 4:
+            constant();
+            break;
+        default:
+            code.push_back(pick(0, m_scalar ? 30 : 7) == 0 ? 42 : 1);
+            code.push_back(static_cast<uint8_t>(pick(1, 5)));
+            u16(code, pick(0, 3));
+            if (pick(0, m_scalar ? 7 : 2) == 0) {
+                // Beyond the 32-bit range as soon as the variable is not 0.
+                const int32_t v = pick(0, 1) == 0 ? 2147483647 : -2147483647;
+                const uint8_t* raw = reinterpret_cast<const uint8_t*>(&v);
+                code.insert(code.end(), {2, 5, raw[0], raw[1], raw[2], raw[3], 54});
+            } else if (pick(0, 1) == 0) {
+                constant();
+                code.push_back(pick(0, 1) == 0 ? 54 : 55);
+            }
+            break;
+        }
+        code.push_back(11);
+    }
+
+    // redim [preserve] double 0 (N), or long 1 (LOW to HIGH, N): the arrays
+    // move within their stores while compiled code reads and writes them.
+    void redeclare(Bytes& code)
+    {
+        code.insert(code.end(), {0, 56});
+        if (pick(0, 1) == 0) {
+            code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 5)), 11, 0, 11});
+            code.insert(code.end(), {static_cast<uint8_t>(pick(0, 1) == 0 ? 0 : 11), 7, 0, 0});
+        } else {
+            const int32_t low = pick(-1, 1);
+            const uint8_t* raw = reinterpret_cast<const uint8_t*>(&low);
+            code.insert(code.end(), {2, 5, raw[0], raw[1], raw[2], raw[3], 11, 9});
+            code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 2)), 11, 0});
+            code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 4)), 11, 0, 11});
+            code.insert(code.end(), {static_cast<uint8_t>(pick(0, 1) == 0 ? 0 : 11), 5, 1, 0});
+        }
+    }
+
     // The pieces of an append, each followed by Add, and the end: a string
     // literal, a global string variable, NumToStr of a numeric expression, a
     // string parameter (in G), or a number (not an append); one piece or two.
@@ -285,11 +382,13 @@ private:
     }
 
     // Statements of G: assignments to its by-value and by-reference
-    // arguments (its structure's fields among them), appends to its string
-    // arguments, conditional jumps, and calls of H with G's array passed on.
+    // arguments (its structure's fields among them) and to its locals,
+    // appends to its string arguments, conditional jumps, and calls of H with
+    // G's array passed on.
     void subroutine_statement(Bytes& code)
     {
-        switch (pick(0, 8)) {
+        static const int kScalar[] = {6, 6, 4, 2, 0, 7};
+        switch (m_focus == Focus::Scalar ? kScalar[pick(0, 5)] : pick(0, 8)) {
         case 7: // for l.KIND.3 = ... next
             loop(code, 42);
             break;
@@ -482,7 +581,11 @@ private:
 
     void statement(Bytes& code)
     {
-        switch (pick(0, 14)) {
+        static const int scalar_statements[] = {0, 1, 1, 2};
+        static const int kScalar[] = {0, 0, 6, 6, 2, 4, 11, 12, 13};
+        switch (m_scalar                     ? scalar_statements[pick(0, 3)]
+                : m_focus == Focus::Scalar ? kScalar[pick(0, 8)]
+                                           : pick(0, 14)) {
         case 14: // ifnot STRING COMPARISON goto, or ifnot Length(STRING) COMPARISON constant goto, over a g.long.0 += 1
             code.insert(code.end(), {0, 4});
             if (pick(0, 1) == 0) {
@@ -604,13 +707,17 @@ private:
             expression(code, 0);
             break;
         case 1:
-            if (pick(0, 1) == 0) { // letelement a.double.0(expr) = expr
+            if (pick(0, 9) == 0) {
+                redeclare(code);
+                break;
+            }
+            if (pick(0, 1) == 0) { // letelement a.double.0(SUBSCRIPT) = expr
                 code.insert(code.end(), {3, 7, 0, 0, 1});
-                expression(code, 0);
-            } else { // letelement a.long.1(expr, expr) = expr
+                subscript(code, 0);
+            } else { // letelement a.long.1(SUBSCRIPT, SUBSCRIPT) = expr
                 code.insert(code.end(), {3, 5, 1, 0, 2});
-                expression(code, 0);
-                expression(code, 0);
+                subscript(code, 0);
+                subscript(code, 0);
             }
             expression(code, 0);
             break;
@@ -622,10 +729,90 @@ private:
         }
     }
 
+    // l.KIND.N: a local of the running call, of any numeric kind (outside a
+    // call, an error).
+    void local(Bytes& code)
+    {
+        code.push_back(42);
+        code.push_back(static_cast<uint8_t>(pick(1, 7)));
+        u16(code, pick(0, 2));
+    }
+
+    // A literal of any numeric type.
+    void literal(Bytes& code)
+    {
+        const int type = pick(1, 7);
+        code.push_back(2);
+        code.push_back(static_cast<uint8_t>(type));
+        const int width = type == 1 ? 1 : (type == 2 || type == 4) ? 2 : type == 7 ? 8 : 4;
+        if (type == 7) {
+            // Also the edges of the whole-number tier: the 32-bit range,
+            // products beyond 2^53, a negative zero.
+            const double values[] = {0, 1, -1, 0.5, 2.5, 3e9, 1e308, 7, -0.0, 2147483647, -2147483648, 65536, 3e15};
+            double v = values[pick(0, 12)];
+            uint8_t raw[8];
+            std::memcpy(raw, &v, 8);
+            code.insert(code.end(), raw, raw + 8);
+        } else {
+            for (int i = 0; i < width; ++i)
+                code.push_back(static_cast<uint8_t>(pick(0, 3) == 0 ? pick(0, 255) : (i == 0 ? pick(0, 9) : 0)));
+        }
+    }
+
+    // An operand of the scalar tiers: a literal, a global, a field of a
+    // structure, a nested term, and in G a local, a parameter or a field of
+    // the structure passed by reference.
+    void scalar_operand(Bytes& code, int depth)
+    {
+        switch (pick(0, m_in_subroutine ? 8 : 5)) {
+        case 0: literal(code); break;
+        case 1:
+        case 2: // g.KIND.N
+            code.push_back(1);
+            code.push_back(static_cast<uint8_t>(pick(1, 7)));
+            u16(code, pick(0, 3));
+            break;
+        case 3: // s.I.KIND.FIELD
+            code.push_back(37);
+            u16(code, pick(0, 9) == 0 ? 2 : pick(0, 1));
+            code.push_back(1);
+            field(code, true);
+            break;
+        case 4:
+            if (depth > 2)
+                literal(code);
+            else
+                term(code, depth + 1);
+            break;
+        case 5:
+            if (!m_in_subroutine) { // a local outside a call
+                local(code);
+                break;
+            }
+            [[fallthrough]];
+        case 6:
+            local(code);
+            break;
+        case 7: code.insert(code.end(), {12, static_cast<uint8_t>(pick(0, 1) == 0 ? 5 : 7), 1}); break; // p.KIND.1
+        default: // p.29.2.KIND.FIELD
+            code.insert(code.end(), {12, 29, 2, 37});
+            field(code, true);
+            break;
+        }
+    }
+
     void operand(Bytes& code, int depth)
     {
         if (m_in_function && pick(0, 2) == 0) { // p.KIND.0 of R
             code.insert(code.end(), {12, m_r_kind, 0});
+            return;
+        }
+        if (m_scalar_only) {
+            scalar_operand(code, depth);
+            return;
+        }
+        if (m_in_subroutine ? pick(0, 4) == 0 : pick(0, 60) == 0) {
+            local(code);
             return;
         }
         if (m_function_r != 0 && !m_in_function && depth < 3 && pick(0, 7) == 0) { // R((expr AND 7) [+ 0.5])
@@ -659,7 +846,8 @@ private:
             }
             return;
         }
-        switch (depth > 2 ? pick(0, 1) : pick(0, 10)) {
+        static const int scalar_operands[] = {0, 1, 9, 2, 3, 3, 7};
+        switch (m_scalar ? scalar_operands[pick(0, depth > 2 ? 2 : 6)] : depth > 2 ? pick(0, 1) : pick(0, 10)) {
         case 10: // two strings compared, or Length of a string
             if (pick(0, 2) == 0) {
                 code.insert(code.end(), {6, 14});
@@ -686,25 +874,9 @@ private:
             structure_element(code, depth);
             field(code, true);
             break;
-        case 0: { // literal of any numeric type
-            const int type = pick(1, 7);
-            code.push_back(2);
-            code.push_back(static_cast<uint8_t>(type));
-            const int width = type == 1 ? 1 : (type == 2 || type == 4) ? 2 : type == 7 ? 8 : 4;
-            if (type == 7) {
-                // Also the edges of the whole-number tier: the 32-bit range,
-                // products beyond 2^53, a negative zero.
-                const double values[] = {0, 1, -1, 0.5, 2.5, 3e9, 1e308, 7, -0.0, 2147483647, -2147483648, 65536, 3e15};
-                double v = values[pick(0, 12)];
-                uint8_t raw[8];
-                std::memcpy(raw, &v, 8);
-                code.insert(code.end(), raw, raw + 8);
-            } else {
-                for (int i = 0; i < width; ++i)
-                    code.push_back(static_cast<uint8_t>(pick(0, 3) == 0 ? pick(0, 255) : (i == 0 ? pick(0, 9) : 0)));
-            }
+        case 0:
+            literal(code);
             break;
-        }
         case 1:
         case 9: // a global variable
             code.push_back(1);
@@ -713,12 +885,12 @@ private:
             break;
         case 2: // element of the double array
             code.insert(code.end(), {3, 7, 0, 0, 1});
-            expression(code, depth + 1);
+            subscript(code, depth + 1);
             break;
         case 3: // element of the two-dimensional long array
             code.insert(code.end(), {3, 5, 1, 0, 2});
-            expression(code, depth + 1);
-            expression(code, depth + 1);
+            subscript(code, depth + 1);
+            subscript(code, depth + 1);
             break;
         default: // F(expr, expr)
             code.insert(code.end(), {13, 5, 2, 1, 0, 0, 0, 7});
@@ -753,20 +925,17 @@ private:
         }
     }
 
-    // A subscript: an expression, or often a constant (0 to 5: the arrays
-    // have 4 elements in their first dimension).
-    void subscript(Bytes& code, int depth)
-    {
-        if (pick(0, 1) == 0)
-            code.insert(code.end(), {2, 1, static_cast<uint8_t>(pick(0, 5)), 11});
-        else
-            expression(code, depth);
-    }
-
+    // An expression; a third of the outermost ones are made only of the
+    // scalar tiers' operands.
     void expression(Bytes& code, int depth)
     {
+        const bool outermost = !m_scalar_only;
+        if (outermost && depth == 0)
+            m_scalar_only = m_focus == Focus::Scalar || pick(0, 2) == 0;
         term(code, depth);
         code.push_back(11);
+        if (outermost)
+            m_scalar_only = false;
     }
 
     // An operand and operators applied to it.
@@ -781,13 +950,18 @@ private:
                 code.push_back(unary[pick(0, 1)]);
             } else {
                 operand(code, depth + 1);
-                code.push_back(binary[pick(0, sizeof binary - 1)]);
+                // Scalar programs favour the operators with element forms.
+                code.push_back(m_scalar && pick(0, 1) == 0 ? static_cast<uint8_t>(pick(54, 56))
+                                                           : binary[pick(0, sizeof binary - 1)]);
             }
         }
     }
 
     std::mt19937 m_random;
+    Focus m_focus;
+    bool m_scalar;
     bool m_in_subroutine = false;
+    bool m_scalar_only = false;
     bool m_in_function = false;
     uint8_t m_g_array = 20; // argument code of G's array: 20 double, 18 long
     size_t m_function_r = 0;
@@ -795,20 +969,50 @@ private:
     size_t m_main_start = 0;
 };
 
-Outcome run(const Bytes& code, size_t main_start, bool compile)
+// How the globals start (see run).
+enum class Starts { Numbers, Edges };
+
+Outcome run(const Bytes& code, size_t main_start, bool compile, Starts starts = Starts::Numbers)
 {
     RuntimeState state;
     state.store_limit = 4096;
     state.code = CodeStream(code);
-    for (int kind = 1; kind <= 7; ++kind)
-        state.number_vars[static_cast<size_t>(kind)].resize(4 * 8);
+    // Globals 0 … 3 of each kind start as their number (variables as
+    // subscripts address elements inside the arrays until assignments change
+    // them), or at the edges of their kind, of the 32-bit range and of the
+    // whole numbers.
+    static const double kStarts[8][4] = {{},
+                                         {255, 0, 7, 128},
+                                         {-32768, 32767, -1, 5},
+                                         {2147483647, -2147483648.0, 65521, -7},
+                                         {65535, 0, 1, 300},
+                                         {2147483647, -2147483648.0, -1, 1048575},
+                                         {0.5, -3, 1e9, 2.5},
+                                         {3e9, -0.0, 0.5, -2147483648.5}};
+    for (uint8_t kind = 1; kind <= 7; ++kind)
+        for (size_t index = 0; index < 8; ++index)
+            store_at(state.number_vars[kind], kind, index * kKindWidth[kind],
+                     index >= 4 ? 0 : starts == Starts::Edges ? kStarts[kind][index] : static_cast<double>(index));
     state.array_descriptors[7][0].span = {4, 1, 1, 1, 1};
     state.array_data[7].resize(4 * 8);
     // Long array 1: 3 x 4 elements with the bounds -1 … 1 and 0 … 3, behind
     // two elements of another array.
     state.array_descriptors[5][1] = ArrayDescriptor{8, {1, 0, 0, 0, 0}, {12, 4, 1, 1, 1}};
     state.array_data[5].resize(14 * 4);
+    // Distinct element values, so that reading a wrong element shows.
+    for (int k = 0; k < 4; ++k) {
+        const double value = 0.5 * k + 1;
+        std::memcpy(state.array_data[7].data() + 8 * k, &value, 8);
+    }
+    for (int32_t k = 0; k < 14; ++k)
+        std::memcpy(state.array_data[5].data() + 4 * k, &k, 4);
     state.string_vars = {"", "x", "yz", ""};
+    // The locals of G's level hold kind + index, so that a local read from the
+    // wrong place or as the wrong kind shows.
+    state.frames.push_back(std::make_unique<Frame>());
+    for (uint8_t kind = 1; kind <= 7; ++kind)
+        for (size_t index = 0; index < 3; ++index)
+            store_at(state.frames[0]->numbers[kind], kind, index * kKindWidth[kind], static_cast<double>(kind + index));
     state.array_descriptors[0][0].span = {4, 1, 1, 1, 1};
     state.string_array_store = {"", "e", "fg", ""};
     InterpreterOptions options;
@@ -859,6 +1063,30 @@ TEST(CompiledCode, BehavesLikeTheGeneralPath)
     }
 }
 
+TEST(CompiledCode, ScalarFormsBehaveLikeTheGeneralPath)
+{
+    for (uint32_t seed = 1; seed <= 3000; ++seed) {
+        ProgramMaker maker(seed, ProgramMaker::Mix::Any, Focus::Scalar);
+        const Bytes code = maker.program();
+        const Outcome general = run(code, maker.main_start(), false, Starts::Edges);
+        const Outcome compiled = run(code, maker.main_start(), true, Starts::Edges);
+        ASSERT_EQ(compiled.error, general.error) << "seed " << seed;
+        ASSERT_TRUE(compiled == general) << "seed " << seed;
+    }
+}
+
+TEST(CompiledCode, ElementsInScalarExpressions)
+{
+    for (uint32_t seed = 1; seed <= 3000; ++seed) {
+        ProgramMaker maker(seed, ProgramMaker::Mix::Scalar);
+        const Bytes code = maker.program();
+        const Outcome general = run(code, maker.main_start(), false);
+        const Outcome compiled = run(code, maker.main_start(), true);
+        ASSERT_EQ(compiled.error, general.error) << "seed " << seed;
+        ASSERT_TRUE(compiled == general) << "seed " << seed;
+    }
+}
+
 // The edges of the whole-number tier, each run both ways: Round and
 // IntDivide's Trunc at the ends of the 32-bit range, products beyond 2^53 and
 // a negative zero stored into a Double.
@@ -901,6 +1129,120 @@ TEST(CompiledCode, WholeNumberEdges)
         code.insert(code.end(), {1, c.kind, 0, 0});
         code.insert(code.end(), c.expression.begin(), c.expression.end());
         code.insert(code.end(), {11, 34, 34});
+        const Outcome general = run(code, 0, false);
+        const Outcome compiled = run(code, 0, true);
+        EXPECT_EQ(compiled.error, general.error) << "start " << c.start;
+        EXPECT_TRUE(compiled == general) << "start " << c.start;
+    }
+}
+
+// Every operator between the operand forms of the scalar tiers (globals,
+// locals, fields, parameters, constants and a sum beyond 32 bits), each way
+// round, in a subroutine, both ways: the forms that read their right operand
+// themselves and the integer operators' range checks meet every operator.
+TEST(CompiledCode, ScalarOperandsMeetEveryOperator)
+{
+    auto long_literal = [](int32_t v) {
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&v);
+        return Bytes{2, 5, raw[0], raw[1], raw[2], raw[3]};
+    };
+    const Bytes operands[] = {
+        {1, 5, 0, 0},                        // g.long.0 = 2^31 - 1
+        {1, 3, 1, 0},                        // g.integer.1 = -2^31
+        {1, 5, 0, 0, 1, 5, 3, 0, 54},        // g.long.0 + g.long.3: beyond 32 bits
+        {1, 5, 1, 0, 1, 5, 2, 0, 54},        // g.long.1 + g.long.2: below -2^31
+        {1, 7, 1, 0},                        // g.double.1 = -0
+        {42, 5, 0, 0},                       // l.long.0 = 5
+        {42, 3, 1, 0},                       // l.integer.1 = 4
+        {42, 7, 2, 0},                       // l.double.2 = 9
+        {42, 1, 0, 0},                       // l.byte.0 = 1
+        {37, 0, 0, 1, 5, 0, 0},              // s.0.long.0 = 2147483000
+        {37, 0, 0, 1, 7, 1, 0},              // s.0.double.1 = -2.5
+        {37, 0, 0, 1, 1, 2, 0},              // s.0.byte.2 = 200
+        {12, 5, 1},                          // p.long.1 = 6
+        long_literal(7),
+        long_literal(-7),
+        long_literal(0),
+        long_literal(65521),
+    };
+    const uint8_t operators[] = {50, 51, 52, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 70, 71, 74};
+    // sub G (body at 5): g.double.4 = the expression, g.long.5 = 3 (for
+    // LastNumber), then the expression stored into one of `stores` in turn;
+    // the main code declares s.0, fills its fields and calls G.
+    const Bytes stores[] = {
+        {42, 5, 2, 0},                   // l.long.2
+        {37, 63, 0, 0, KindLong, 0, 0},  // s.0.long.0
+        {37, 63, 0, 0, KindDouble, 1, 0}, // s.0.double.1
+        {1, 2, 2, 0},                    // g.short.2
+    };
+    size_t turn = 0;
+    const Bytes main_code = {37, 0, 0, 1, 0, 0, KindLong, KindDouble, KindByte, 11,
+                             37, 63, 0, 0, KindLong, 0, 0, 2, 5, 0x78, 0xFD, 0xFF, 0x7F, 11,
+                             37, 63, 0, 0, KindDouble, 1, 0, 2, 6, 0, 0, 0x20, 0xC0, 11,
+                             37, 63, 0, 0, KindByte, 2, 0, 2, 1, 200, 11,
+                             0, 3, 2, 1, 0, 0, 0, 20, 0, 0, 5, 2, 1, 6, 11,
+                             34, 34};
+    for (const Bytes& left : operands)
+        for (const Bytes& right : operands)
+            for (const uint8_t op : operators) {
+                Bytes expression = left;
+                expression.insert(expression.end(), right.begin(), right.end());
+                expression.push_back(op);
+                expression.push_back(11);
+                Bytes code = {10, 0, 0, 0, 0, 1, 7, 4, 0};
+                code.insert(code.end(), expression.begin(), expression.end());
+                code.insert(code.end(), {1, 5, 5, 0, 2, 1, 3, 11});
+                const Bytes& store = stores[turn++ % std::size(stores)];
+                code.insert(code.end(), store.begin(), store.end());
+                code.insert(code.end(), expression.begin(), expression.end());
+                code.push_back(11);
+                const uint32_t length = static_cast<uint32_t>(code.size() - 1);
+                std::memcpy(code.data() + 1, &length, 4);
+                const size_t main_start = code.size();
+                code.insert(code.end(), main_code.begin(), main_code.end());
+                const Outcome general = run(code, main_start, false, Starts::Edges);
+                const Outcome compiled = run(code, main_start, true, Starts::Edges);
+                ASSERT_EQ(compiled.error, general.error) << "operator " << int(op);
+                ASSERT_TRUE(compiled == general) << "operator " << int(op);
+            }
+}
+
+// `structure s.I.KIND.F = s.I.KIND.F + constant`, run without the scalar
+// runner: the same checks in the same order (structure, field, its bytes,
+// the store's range), also where the read and the store differ.
+TEST(CompiledCode, FieldIncrements)
+{
+    auto increment = [](uint8_t index, uint8_t kind, uint8_t field, uint8_t read_kind, uint8_t read_field, int8_t step) {
+        return Bytes{37, 63, index, 0, kind, field, 0, 37, index, 0, 1, read_kind, read_field, 0,
+                     2, 2, static_cast<uint8_t>(step), static_cast<uint8_t>(step < 0 ? 0xFF : 0), 54, 11};
+    };
+    // s.0 (long, integer, byte); s.1 (byte, byte, byte) has three bytes, so
+    // its first field read as Integer runs past them.
+    const Bytes declarations = {37, 0, 0, 1, 0, 0, KindLong, KindInteger, KindByte, 11,
+                                37, 0, 0, 1, 1, 0, KindByte, KindByte, KindByte, 11};
+    struct Case {
+        int32_t start; // of s.0.long.0
+        Bytes statement;
+    };
+    const Case cases[] = {
+        {5, increment(0, KindLong, 0, KindLong, 0, 1)},
+        {2147483646, increment(0, KindLong, 0, KindLong, 0, 1)},  // up to the top of the range
+        {2147483647, increment(0, KindLong, 0, KindLong, 0, 1)},  // beyond it
+        {-2147483647, increment(0, KindLong, 0, KindLong, 0, -2)}, // below the bottom
+        {7, increment(0, KindInteger, 1, KindInteger, 1, -3)},
+        {7, increment(0, KindLong, 0, KindInteger, 0, 1)},        // read as another kind
+        {7, increment(0, KindLong, 1, KindLong, 0, 1)},           // another field
+        {7, increment(0, KindLong, 3, KindLong, 3, 1)},           // no such field
+        {7, increment(2, KindLong, 0, KindLong, 0, 1)},           // no such structure
+        {7, increment(1, KindInteger, 0, KindInteger, 0, 1)},     // a field of 4 bytes in a structure of 3
+    };
+    for (const Case& c : cases) {
+        Bytes code = declarations;
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&c.start);
+        code.insert(code.end(), {37, 63, 0, 0, KindLong, 0, 0, 2, 5, raw[0], raw[1], raw[2], raw[3], 11});
+        code.insert(code.end(), c.statement.begin(), c.statement.end());
+        code.insert(code.end(), c.statement.begin(), c.statement.end());
+        code.insert(code.end(), {34, 34});
         const Outcome general = run(code, 0, false);
         const Outcome compiled = run(code, 0, true);
         EXPECT_EQ(compiled.error, general.error) << "start " << c.start;

@@ -1,0 +1,75 @@
+// Elements addressed by subscript terms (see SubscriptTerm): the value of a
+// term, the subscript it gives and the element's position, inline for the
+// compiled and scalar runners and the compiled statements.
+#pragma once
+
+#include "eval/compiled_expression.hpp"
+#include "exec/arrays.hpp"
+#include "loader/runtime_state.hpp"
+#include "values/hot_inline.hpp"
+#include "values/numeric.hpp"
+#include "values/value_store.hpp"
+
+#include <cstring>
+
+namespace basalt {
+
+// The value of a subscript term: the variable as the general path reads it
+// (0 beyond its store) plus the constant, exact in 64 bits.
+BASALT_HOT_INLINE int64_t subscript_term_value(RuntimeState& state, uint8_t packed, const SubscriptTerm& term)
+{
+    const uint8_t kind = SubscriptTerm::kind_of(packed);
+    const SubscriptTerm::Source source = SubscriptTerm::source_of(packed);
+    if (source == SubscriptTerm::Global32) [[likely]] {
+        const ByteStore& store = state.number_vars[kind];
+        if (term.offset + 4 > store.size()) [[unlikely]]
+            return term.addend;
+        int32_t value;
+        std::memcpy(&value, store.data() + term.offset, 4);
+        return int64_t{value} + term.addend;
+    }
+    switch (source) {
+    case SubscriptTerm::GlobalWhole:
+        return static_cast<int64_t>(load_at(state.number_vars[kind], kind, term.offset)) + term.addend;
+    case SubscriptTerm::Local:
+        return static_cast<int64_t>(load_at(state.current_frame().numbers[kind], kind, term.offset)) + term.addend;
+    default:
+        break;
+    }
+    return term.addend;
+}
+
+// A term as a subscript: LastNumber receives its value, which Trunc leaves as
+// it is when it lies in the 32-bit range and rejects otherwise.
+BASALT_HOT_INLINE int32_t subscript_of(RuntimeState& state, uint8_t packed, const SubscriptTerm& term)
+{
+    const int64_t value = subscript_term_value(state, packed, term);
+    state.last_number = static_cast<double>(value);
+    if (value < INT32_MIN || value > INT32_MAX) [[unlikely]]
+        raise_out_of_range(static_cast<double>(value));
+    return static_cast<int32_t>(value);
+}
+
+// The byte position of the element that an operation on one or two subscript
+// terms addresses (Operation: a compiled or a scalar operation; the second
+// term is in the operation after it). The descriptor is read at every access,
+// so a REDIM between two accesses is seen.
+template <int Count, typename Operation>
+BASALT_HOT_INLINE size_t term_element_position(RuntimeState& state, const Operation* op)
+{
+    int32_t subscripts[Count];
+    subscripts[0] = subscript_of(state, op->count, op->term);
+    if constexpr (Count == 2)
+        subscripts[1] = subscript_of(state, op[1].count, op[1].term);
+    return numeric_element_position<Count>(state, op->kind, static_cast<int>(op->offset), subscripts);
+}
+
+// The position of the element an ElementPositionOf or ElementPositionOf2
+// operation addresses.
+BASALT_HOT_INLINE size_t term_place_position(RuntimeState& state, const CompiledOperation* place)
+{
+    return place->code == CompiledOperation::ElementPositionOf ? term_element_position<1>(state, place)
+                                                               : term_element_position<2>(state, place);
+}
+
+}
