@@ -303,6 +303,16 @@ std::string_view string_operand_text(RuntimeState& state, uint8_t source, uint32
 
 bool comparison_holds(uint8_t token, int order) { return holds(token, order); }
 
+double compare_strings_value(RuntimeState& state, const CompiledOperation& operation)
+{
+    return compare_strings(state, operation);
+}
+
+double string_length_value(Interpreter& interpreter, const CompiledOperation& operation)
+{
+    return string_length(interpreter, operation.kind, operation.offset);
+}
+
 void CompiledExpressions::attach(const CodeStream& code)
 {
     if (m_cache.reset_for(code.size()))

@@ -209,6 +209,11 @@ std::string_view string_operand_text(RuntimeState&, uint8_t source, uint32_t at)
 // Whether comparison token 60 … 65 holds for an order (negative, 0, positive).
 bool comparison_holds(uint8_t token, int order);
 
+// The value of one CompareStrings operation (-1 or 0) and of one StringLength
+// operation, for the statements that run them without the expression runner.
+double compare_strings_value(RuntimeState&, const CompiledOperation& operation);
+double string_length_value(Interpreter&, const CompiledOperation& operation);
+
 // Runs a compiled expression (its list ends with End); the result is a number.
 [[gnu::hot]] double run_compiled(Interpreter&, const CompiledOperation* operations);
 

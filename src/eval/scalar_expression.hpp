@@ -1,5 +1,6 @@
-// Scalar expressions: a compiled expression made only of numeric variables,
-// parameters, constants and operators (no elements, no calls) is translated
+// Scalar expressions: a compiled expression made only of numeric variables
+// (globals and locals), parameters, numeric fields of structures, elements on
+// subscript terms, constants and operators (no calls) is translated
 // once more, into an accumulator form: the value on top is kept in a register
 // and an operator whose right operand is a variable or a constant reads it
 // itself, so most operators cost one dispatch and no stack traffic. Where the

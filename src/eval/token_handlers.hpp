@@ -2,6 +2,7 @@
 #pragma once
 
 #include "exec/interpreter.hpp"
+#include "values/hot_inline.hpp"
 #include "values/numeric.hpp"
 
 #include <cstdint>
@@ -47,7 +48,7 @@ double power_of(double a, double b);
 // a \ b on whole numbers; division by zero and the one overflowing quotient
 // are run-time errors.
 [[noreturn]] void integer_division_fault(int32_t a, int32_t b);
-inline int32_t checked_quotient(int32_t a, int32_t b)
+BASALT_HOT_INLINE int32_t checked_quotient(int32_t a, int32_t b)
 {
     if (b == 0 || (a == INT32_MIN && b == -1)) [[unlikely]]
         integer_division_fault(a, b);

@@ -20,9 +20,23 @@ const CompiledStatement* CompiledStatements::find_slow(const CodeStream& code, s
             return std::nullopt;
         statement.position = static_cast<uint32_t>(at);
         compile_scalar_form(statement);
+        compile_string_jump(statement);
         statement.ends_body = ends_body(code, statement);
         return statement;
     });
+}
+
+void CompiledStatements::compile_string_jump(CompiledStatement& statement)
+{
+    using Op = CompiledOperation;
+    if (statement.code != CompiledStatement::JumpIfZero)
+        return;
+    const Op* operations = statement.expression.operations;
+    if (operations[0].code == Op::CompareStrings && operations[1].code == Op::End)
+        statement.code = CompiledStatement::JumpIfStrings;
+    else if (operations[0].code == Op::StringLength && operations[1].code >= Op::EqualConstant &&
+             operations[1].code <= Op::LessOrEqualConstant && operations[2].code == Op::End)
+        statement.code = CompiledStatement::JumpIfLength;
 }
 
 bool CompiledStatements::ends_body(const CodeStream& code, const CompiledStatement& statement)

@@ -56,6 +56,12 @@ namespace basalt {
     /* `structure s.I.KIND.F = s.I.KIND.F + constant` on an Integer or Long */                                         \
     /* field (the constant in scalar[1].whole). */                                                                     \
     X(IncrementField32)                                                                                                \
+    /* `ifnot` on a lone comparison of two strings (the CompareStrings */                                             \
+    /* operation), and on Length of a string variable compared with a */                                              \
+    /* constant (StringLength and a constant comparison), without the */                                              \
+    /* expression runner. */                                                                                          \
+    X(JumpIfStrings)                                                                                                   \
+    X(JumpIfLength)                                                                                                    \
     /* `ifnot p COMPARISON constant goto` on an Integer or Long parameter */                                          \
     /* (scalar[0] reads it, scalar[1] compares). */                                                                   \
     X(CompareParameter32)                                                                                              \
@@ -145,6 +151,8 @@ private:
                                          CompiledStatement& out);
     // Gives the statement the scalar form of its expression where it has one.
     void compile_scalar_form(CompiledStatement& statement);
+    // Gives an `ifnot` on a string comparison or a Length its own form.
+    static void compile_string_jump(CompiledStatement& statement);
     static bool compile_parameter_form(CompiledStatement& statement, const std::vector<ScalarOperation>& operations);
     void compile_parameter_element_form(CompiledStatement& statement);
     static bool ends_body(const CodeStream& code, const CompiledStatement& statement);

@@ -412,6 +412,30 @@ handle_JumpIfZeroReal:
     if (value == 0.0)
         GO_TARGET();
     GO_NEXT();
+handle_JumpIfStrings:
+    value = compare_strings_value(state, statement->expression.operations[0]);
+    state.last_number = value;
+    if (value == 0.0)
+        GO_TARGET();
+    GO_NEXT();
+handle_JumpIfLength: {
+    const CompiledOperation* operations = statement->expression.operations;
+    value = string_length_value(*this, operations[0]);
+    const double constant = operations[1].value;
+    bool holds;
+    switch (operations[1].code) {
+    case CompiledOperation::EqualConstant: holds = value == constant; break;
+    case CompiledOperation::NotEqualConstant: holds = value != constant; break;
+    case CompiledOperation::GreaterConstant: holds = value > constant; break;
+    case CompiledOperation::LessConstant: holds = value < constant; break;
+    case CompiledOperation::GreaterOrEqualConstant: holds = value >= constant; break;
+    default: holds = value <= constant; break;
+    }
+    state.last_number = holds ? -1.0 : 0.0;
+    if (!holds)
+        GO_TARGET();
+    GO_NEXT();
+}
 handle_JumpIfZero:
     value = run_compiled(*this, statement->expression.operations);
     state.last_number = value;

@@ -3,6 +3,7 @@
 // strings. Used by assignments, FOR/NEXT and the expression operands alike.
 #pragma once
 
+#include "values/hot_inline.hpp"
 #include "values/numeric.hpp"
 #include "loader/runtime_state.hpp"
 
@@ -46,7 +47,7 @@ inline size_t value_position(long index, uint8_t kind)
 [[gnu::noinline]] void grow_store(ByteStore& store, size_t size);
 
 template <typename T>
-inline void put(ByteStore& store, size_t position, T value)
+BASALT_HOT_INLINE void put(ByteStore& store, size_t position, T value)
 {
     if (position + sizeof(T) > store.size()) [[unlikely]]
         grow_store(store, position + sizeof(T));

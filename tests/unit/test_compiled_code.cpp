@@ -585,7 +585,20 @@ private:
         static const int kScalar[] = {0, 0, 6, 6, 2, 4, 11, 12, 13};
         switch (m_scalar                     ? scalar_statements[pick(0, 3)]
                 : m_focus == Focus::Scalar ? kScalar[pick(0, 8)]
-                                           : pick(0, 13)) {
+                                           : pick(0, 14)) {
+        case 14: // ifnot STRING COMPARISON goto, or ifnot Length(STRING) COMPARISON constant goto, over a g.long.0 += 1
+            code.insert(code.end(), {0, 4});
+            if (pick(0, 1) == 0) {
+                string_operand(code);
+                string_operand(code);
+            } else {
+                code.insert(code.end(), {6, 14});
+                string_operand(code);
+                code.insert(code.end(), {11, 2, 1, static_cast<uint8_t>(pick(0, 3))});
+            }
+            code.push_back(static_cast<uint8_t>(pick(60, 65)));
+            code.insert(code.end(), {11, 13, 0, 0, 0, 1, 5, 0, 0, 1, 5, 0, 0, 2, 1, 1, 54, 11});
+            break;
         case 13: // goto over a statement
             jump(code, [&] { statement(code); });
             break;
