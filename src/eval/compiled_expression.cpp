@@ -1085,12 +1085,7 @@ double parameter_element_value(RuntimeState& state, uint8_t kind, uint32_t param
 void store_element_value(RuntimeState& state, uint8_t kind, size_t position, double value)
 {
     state.last_number = value;
-    const size_t end = position + kKindWidth[kind];
-    ByteStore& store = state.array_data[kind];
-    if (end <= store.size() && end <= state.store_limit) [[likely]]
-        store_at(store, kind, position, value);
-    else
-        store_element_at(state, kind, position, value);
+    store_numeric_element(state, kind, position, value);
 }
 
 double compiled_operand_value(RuntimeState& state, const CompiledOperation& operand)

@@ -453,6 +453,30 @@ bool CompiledStatements::compile_call(const CodeStream& code, size_t position, C
     return true;
 }
 
+namespace {
+
+// A statement of two opcode bytes and a jump offset relative to its end (goto,
+// next): its end and its target. A target outside the code stays with the
+// handler, which reports the bad jump.
+bool compile_jump(const CodeStream& code, size_t position, CompiledStatement::Code kind, CompiledStatement& out)
+{
+    const size_t size = code.size();
+    if (position + 6 > size)
+        return false;
+    uint32_t offset;
+    std::memcpy(&offset, code.data() + position + 2, 4);
+    const int64_t next = static_cast<int64_t>(position) + 6;
+    const int64_t target = next + static_cast<int32_t>(offset);
+    if (target < 0 || target > static_cast<int64_t>(size))
+        return false;
+    out.code = kind;
+    out.next = static_cast<uint32_t>(next);
+    out.target = static_cast<uint32_t>(target);
+    return true;
+}
+
+}
+
 bool CompiledStatements::compile(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                                  CompiledStatement& out)
 {
@@ -559,33 +583,11 @@ bool CompiledStatements::compile(const CodeStream& code, size_t position, Compil
     }
     if (opcode == 0 && bytes[position + 1] == 8) {
         // next LABEL: only the jump is decoded; the loop is on the FOR stack.
-        if (position + 6 > size)
-            return false;
-        uint32_t offset;
-        std::memcpy(&offset, bytes + position + 2, 4);
-        const int64_t next = static_cast<int64_t>(position) + 6;
-        const int64_t target = next + static_cast<int32_t>(offset);
-        if (target < 0 || target > static_cast<int64_t>(size))
-            return false;
-        out.code = CompiledStatement::Next;
-        out.next = static_cast<uint32_t>(next);
-        out.target = static_cast<uint32_t>(target);
-        return true;
+        return compile_jump(code, position, CompiledStatement::Next, out);
     }
     if (opcode == 0 && bytes[position + 1] == 5) {
         // goto LABEL
-        if (position + 6 > size)
-            return false;
-        uint32_t offset;
-        std::memcpy(&offset, bytes + position + 2, 4);
-        const int64_t next = static_cast<int64_t>(position) + 6;
-        const int64_t target = next + static_cast<int32_t>(offset);
-        if (target < 0 || target > static_cast<int64_t>(size))
-            return false; // the handler reports the bad jump
-        out.code = CompiledStatement::Jump;
-        out.next = static_cast<uint32_t>(next);
-        out.target = static_cast<uint32_t>(target);
-        return true;
+        return compile_jump(code, position, CompiledStatement::Jump, out);
     }
     if (opcode == 0 && bytes[position + 1] == 4) {
         // ifnot EXPR goto LABEL
