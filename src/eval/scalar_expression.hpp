@@ -109,8 +109,8 @@ struct ScalarOperation {
 
 enum class ScalarTier : uint8_t { Whole, Real };
 
-// The comparisons of the accumulator with a constant, and their outcome on
-// whole numbers (the constant of the whole tier).
+// The comparisons of the accumulator with a constant, and the outcome of a
+// comparison with a constant or a global Integer/Long on whole numbers.
 inline bool is_whole_comparison_constant(ScalarOperation::Code code)
 {
     return code >= ScalarOperation::EqualConstant && code <= ScalarOperation::LessOrEqualConstant;
@@ -118,11 +118,11 @@ inline bool is_whole_comparison_constant(ScalarOperation::Code code)
 inline bool compare_whole(ScalarOperation::Code code, int64_t a, int64_t b)
 {
     switch (code) {
-    case ScalarOperation::EqualConstant: return a == b;
-    case ScalarOperation::NotEqualConstant: return a != b;
-    case ScalarOperation::GreaterConstant: return a > b;
-    case ScalarOperation::LessConstant: return a < b;
-    case ScalarOperation::GreaterOrEqualConstant: return a >= b;
+    case ScalarOperation::EqualConstant: case ScalarOperation::EqualGlobal32: return a == b;
+    case ScalarOperation::NotEqualConstant: case ScalarOperation::NotEqualGlobal32: return a != b;
+    case ScalarOperation::GreaterConstant: case ScalarOperation::GreaterGlobal32: return a > b;
+    case ScalarOperation::LessConstant: case ScalarOperation::LessGlobal32: return a < b;
+    case ScalarOperation::GreaterOrEqualConstant: case ScalarOperation::GreaterOrEqualGlobal32: return a >= b;
     default: return a <= b;
     }
 }

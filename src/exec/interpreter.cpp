@@ -383,15 +383,7 @@ handle_CompareGlobal32: {
             std::memcpy(&loaded, right_store.data() + right.offset, 4);
             b = loaded;
         }
-        bool holds;
-        switch (right.code) {
-        case ScalarOperation::EqualConstant: case ScalarOperation::EqualGlobal32: holds = a == b; break;
-        case ScalarOperation::NotEqualConstant: case ScalarOperation::NotEqualGlobal32: holds = a != b; break;
-        case ScalarOperation::GreaterConstant: case ScalarOperation::GreaterGlobal32: holds = a > b; break;
-        case ScalarOperation::LessConstant: case ScalarOperation::LessGlobal32: holds = a < b; break;
-        case ScalarOperation::GreaterOrEqualConstant: case ScalarOperation::GreaterOrEqualGlobal32: holds = a >= b; break;
-        default: holds = a <= b; break;
-        }
+        const bool holds = compare_whole(right.code, a, b);
         state.last_number = holds ? -1.0 : 0.0;
         if (holds)
             GO_NEXT();
