@@ -125,22 +125,18 @@ void append_operator(std::vector<Op>& operations, Op::Code code)
     operations.push_back({code, 0, 0, 0, 0});
 }
 
-// An argument that is an Integer or Long parameter, alone or plus or minus a
-// whole 32-bit constant (the operations from `first` on): its read, sum and
-// store become one StoreParameterSum. The sum of two 32-bit numbers is exact,
-// so the general path's checked sum cannot fail on it.
+// An argument that is an Integer or Long parameter plus or minus a whole
+// 32-bit constant (the operations from `first` on): its read, sum and store
+// become one StoreParameterSum. The sum of two 32-bit numbers is exact, so the
+// general path's checked sum cannot fail on it.
 bool fold_parameter_argument(std::vector<Op>& operations, size_t first, uint8_t slot)
 {
-    const size_t count = operations.size() - first;
-    if (count < 1 || count > 2 || operations[first].code != Op::RoundedParameter)
+    if (operations.size() - first != 2 || operations[first].code != Op::RoundedParameter)
         return false;
-    double addend = 0;
-    if (count == 2) {
-        const Op& constant = operations[first + 1];
-        if ((constant.code != Op::AddConstant && constant.code != Op::SubtractConstant) || !is_whole_32(constant.value))
-            return false;
-        addend = constant.code == Op::AddConstant ? constant.value : -constant.value;
-    }
+    const Op& constant = operations[first + 1];
+    if ((constant.code != Op::AddConstant && constant.code != Op::SubtractConstant) || !is_whole_32(constant.value))
+        return false;
+    const double addend = constant.code == Op::AddConstant ? constant.value : -constant.value;
     const uint32_t number = operations[first].offset;
     operations.resize(first);
     operations.push_back({Op::StoreParameterSum, 0, slot, number, addend});

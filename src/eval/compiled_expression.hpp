@@ -80,8 +80,8 @@ struct RuntimeState;
     X(PassReference) /* kind = argument code, count = slot, offset = parameter number: passes that parameter's reference on */ \
     X(CallFunction) /* kind = result type, offset = entry, value = resume position: pushes the result */                      \
     /* StoreArgument of an Integer/Long parameter plus or minus a whole */                                                   \
-    /* constant (or of the parameter alone): the parameter's read, the sum */                                                \
-    /* (exact: no fault) and the store as one operation. */                                                                  \
+    /* 32-bit constant: the parameter's read, the sum (exact: no fault) */                                                   \
+    /* and the store as one operation. */                                                                                    \
     X(StoreParameterSum) /* offset = parameter number, count = argument slot, value = the constant added */                  \
     /* Numeric fields of structures. `offset` packs a structure or parameter */                                            \
     /* number (low 16 bits) with a field number (high 16 bits). */                                                            \
