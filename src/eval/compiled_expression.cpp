@@ -1114,6 +1114,34 @@ void store_element_value(RuntimeState& state, uint8_t kind, size_t position, dou
     store_numeric_element(state, kind, position, value);
 }
 
+void run_argument_writes(Interpreter& interpreter, const CompiledOperation* op)
+{
+    RuntimeState& state = interpreter.state();
+    // Each argument leaves the stack empty, so the runner may take over at
+    // the start of any of them.
+    for (;;) {
+        double value;
+        switch (op->code) {
+        case Op::End: return;
+        case Op::StoreReference:
+            store_reference(state, op->count, ParamRef{op->kind, static_cast<uint16_t>(op->offset)});
+            ++op;
+            continue;
+        case Op::GlobalInteger: value = load_global<int32_t>(state.number_vars[op->kind], op->offset); break;
+        case Op::GlobalDouble: value = load_global<double>(state.number_vars[KindDouble], op->offset); break;
+        case Op::Constant: value = op->value; break;
+        default: run_compiled(interpreter, op); return;
+        }
+        if (op[1].code != Op::StoreArgument) {
+            run_compiled(interpreter, op);
+            return;
+        }
+        state.last_number = value;
+        store_argument(state, op[1].offset, value);
+        op += 2;
+    }
+}
+
 double compiled_operand_value(RuntimeState& state, const CompiledOperation& operand)
 {
     switch (operand.code) {

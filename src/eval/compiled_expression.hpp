@@ -221,6 +221,13 @@ double string_length_value(Interpreter&, const CompiledOperation& operation);
 // Runs a compiled expression (its list ends with End); the result is a number.
 [[gnu::hot]] double run_compiled(Interpreter&, const CompiledOperation* operations);
 
+// Runs the argument writes of a compiled call statement (StoreArgument and
+// the reference operations, ending with End). References and arguments that
+// are a global Integer/Long or Double variable or a constant are written here
+// without the expression runner; from the first other argument on, the
+// runner takes the rest.
+void run_argument_writes(Interpreter&, const CompiledOperation* operations);
+
 // The value one operand operation (a variable, parameter, constant or field of
 // a structure) pushes.
 double compiled_operand_value(RuntimeState&, const CompiledOperation& operand);

@@ -105,38 +105,20 @@ void Interpreter::stack_overflow()
                        " levels deep");
 }
 
-namespace {
-
-// Copies a pending LastString on every way out of a run, errors included: the
-// caller, an event route or a callback guard may read it.
-class SettleOnExit {
-public:
-    explicit SettleOnExit(Interpreter& interpreter) : m_interpreter(interpreter) {}
-    ~SettleOnExit()
-    {
-        try {
-            m_interpreter.settle_pending_last_string();
-        } catch (...) {
-            // Out of memory while unwinding: LastString keeps its older value.
-        }
 #if defined(__SANITIZE_ADDRESS__)
-        // The address sanitizer does not clean stacks larger than 64 MiB after
-        // an exception, so the frames unwound below this one leave stale poison
-        // behind, which its own next check (as the unwinding goes on) would
-        // report against itself. Clean the part of the stack it is about to use.
-        if (std::uncaught_exceptions() > 0) {
-            char probe;
-            constexpr size_t kBelow = 256 * 1024;
-            __asan_unpoison_memory_region(&probe - kBelow, kBelow);
-        }
-#endif
+void Interpreter::clean_unwound_stack()
+{
+    // The address sanitizer does not clean stacks larger than 64 MiB after
+    // an exception, so the frames unwound below this one leave stale poison
+    // behind, which its own next check (as the unwinding goes on) would
+    // report against itself. Clean the part of the stack it is about to use.
+    if (std::uncaught_exceptions() > 0) {
+        char probe;
+        constexpr size_t kBelow = 256 * 1024;
+        __asan_unpoison_memory_region(&probe - kBelow, kBelow);
     }
-
-private:
-    Interpreter& m_interpreter;
-};
-
 }
+#endif
 
 void Interpreter::run()
 {
@@ -150,19 +132,8 @@ void Interpreter::run()
     run_statements();
 }
 
-void Interpreter::run_body(const CompiledStatement& first)
+void Interpreter::run_after_first(AfterCompiled after)
 {
-    // What run() does on entry, then the body's chain from its first
-    // statement, without a first round of the statement loop.
-    if (!m_stack_floor) [[unlikely]]
-        find_stack_floor();
-    SettleOnExit settle(*this);
-    hold_argument_texts();
-    check_stack();
-    m_state.provision_frames();
-    const AfterCompiled after = run_compiled_statements(first);
-    if (after == AfterCompiled::EndRun) [[likely]]
-        return;
     if (after == AfterCompiled::Handler && run_handler())
         return;
     run_statements();
@@ -644,8 +615,12 @@ void Interpreter::call_body(const CompiledStatement& statement)
     // its own. A pending LastString stays pending: the body's statements
     // settle it before anything reads it, and so does the end of the run.
     if (statement.expression.count != 0)
-        run_compiled(*this, statement.expression.operations);
-    call_compiled_body(statement.target, statement.next);
+        run_argument_writes(*this, statement.expression.operations);
+    // The body's first compiled statement is linked as the call's target.
+    const CompiledStatement* first = statement.after_target;
+    if (!first) [[unlikely]]
+        first = link(statement.after_target, statement.target);
+    enter_compiled_body(statement.target, statement.next, first);
 }
 
 namespace {

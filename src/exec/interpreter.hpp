@@ -119,12 +119,17 @@ public:
     // call level.
     [[gnu::always_inline]] void call_compiled_body(uint32_t start, uint32_t resume)
     {
+        // A body whose first statement is compiled is entered at it; under a
+        // trace or a statement budget the statement loop sees it as every other.
+        enter_compiled_body(start, resume, m_watched ? nullptr : m_statements.find(m_state.code, start, m_compiled));
+    }
+    // The same with the body's first compiled statement found (null: the
+    // statement loop runs the body).
+    [[gnu::always_inline]] void enter_compiled_body(uint32_t start, uint32_t resume, const CompiledStatement* first)
+    {
         m_state.return_stack.push_back(resume);
         m_state.enter_call_level();
         m_state.code.seek(start);
-        // A body whose first statement is compiled is entered at it; under a
-        // trace or a statement budget the statement loop sees it as every other.
-        const CompiledStatement* first = m_watched ? nullptr : m_statements.find(m_state.code, start, m_compiled);
         if (first) [[likely]]
             run_body(*first);
         else
@@ -183,14 +188,21 @@ private:
     // The tables' handler of the statement at the code position; true when
     // it ends the run.
     bool run_handler();
-    // A run that starts at a compiled statement (the first of a body entered
-    // by a compiled call).
-    void run_body(const CompiledStatement& first);
     // What the statement loop does after a run of compiled statements: go on
     // from the position reached, let the tables' handler run the statement
     // there, or end this run (the end of a body).
     enum class AfterCompiled { Continue, Handler, EndRun };
     AfterCompiled run_compiled_statements(const CompiledStatement& first);
+    // A run that starts at a compiled statement (the first of a body entered
+    // by a compiled call): what run() does on entry, then the body's chain
+    // from that statement without a first round of the statement loop.
+    [[gnu::always_inline]] void run_body(const CompiledStatement& first);
+    // The rest of such a run when the body's chain did not end it.
+    void run_after_first(AfterCompiled after);
+    class SettleOnExit;
+#if defined(__SANITIZE_ADDRESS__)
+    static void clean_unwound_stack();
+#endif
     // Links a compiled statement to the one at `position` (see
     // run_compiled_statements); null when the tables' handler runs that one.
     const CompiledStatement* link(const CompiledStatement*& slot, uint32_t position);
@@ -231,5 +243,39 @@ private:
     friend class EvalDepthGuard;
     friend class ArgumentText;
 };
+
+// Copies a pending LastString on every way out of a run, errors included: the
+// caller, an event route or a callback guard may read it.
+class Interpreter::SettleOnExit {
+public:
+    explicit SettleOnExit(Interpreter& interpreter) : m_interpreter(interpreter) {}
+    ~SettleOnExit()
+    {
+        try {
+            m_interpreter.settle_pending_last_string();
+        } catch (...) {
+            // Out of memory while unwinding: LastString keeps its older value.
+        }
+#if defined(__SANITIZE_ADDRESS__)
+        clean_unwound_stack();
+#endif
+    }
+
+private:
+    Interpreter& m_interpreter;
+};
+
+inline void Interpreter::run_body(const CompiledStatement& first)
+{
+    if (!m_stack_floor) [[unlikely]]
+        find_stack_floor();
+    SettleOnExit settle(*this);
+    hold_argument_texts();
+    check_stack();
+    m_state.provision_frames();
+    const AfterCompiled after = run_compiled_statements(first);
+    if (after != AfterCompiled::EndRun) [[unlikely]]
+        run_after_first(after);
+}
 
 }
