@@ -148,7 +148,7 @@ class CompiledStatements {
 public:
     // The compiled statement whose opcode is at a position, compiling it on
     // first use; null when the tables' handler runs it.
-    const CompiledStatement* find(const CodeStream& code, size_t position, CompiledExpressions& expressions)
+    [[gnu::always_inline]] const CompiledStatement* find(const CodeStream& code, size_t position, CompiledExpressions& expressions)
     {
         bool tried;
         const CompiledStatement* entry = m_cache.lookup(position, tried);

@@ -113,9 +113,9 @@ void Interpreter::clean_unwound_stack()
     // behind, which its own next check (as the unwinding goes on) would
     // report against itself. Clean the part of the stack it is about to use.
     if (std::uncaught_exceptions() > 0) {
-        char probe;
+        const char* here = static_cast<const char*>(__builtin_frame_address(0));
         constexpr size_t kBelow = 256 * 1024;
-        __asan_unpoison_memory_region(&probe - kBelow, kBelow);
+        __asan_unpoison_memory_region(here - kBelow, kBelow);
     }
 }
 #endif
