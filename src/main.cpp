@@ -414,11 +414,18 @@ int main(int argc, char** argv)
     using namespace basalt;
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        const std::filesystem::path self = own_executable();
-        if (auto program = read_program_file(self)) {
+        // The executable is opened through its link in /proc; its name is
+        // looked up only when it carries a program (or to name it in an error).
+        std::optional<ProgramFile> own_program;
+        try {
+            own_program = read_program_file("/proc/self/exe");
+        } catch (const PayloadError&) {
+            own_program = read_program_file(own_executable());
+        }
+        if (auto& program = own_program) {
             RunSettings settings;
             settings.trace = setting_enabled("BASALT_TRACE");
-            return run_program(std::move(*program), self, std::move(args), settings);
+            return run_program(std::move(*program), own_executable(), std::move(args), settings);
         }
         return tool_main(std::move(args));
     } catch (const PayloadError& error) {
