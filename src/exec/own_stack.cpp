@@ -2,7 +2,16 @@
 
 #include <sys/mman.h>
 
+// The address sanitizer's own macro (GCC) or feature test (clang).
 #if defined(__SANITIZE_ADDRESS__)
+#define BASALT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BASALT_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(BASALT_ADDRESS_SANITIZER)
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -51,13 +60,13 @@ struct Call {
 // The first frame on the new stack. The address sanitizer is told about each
 // switch so that it checks the new stack as a stack, and it drops what it
 // kept for this stack when the call leaves it for good.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BASALT_ADDRESS_SANITIZER)
 __attribute__((no_sanitize("address")))
 #endif
 void start_on_own_stack(void* argument)
 {
     const Call* call = static_cast<const Call*>(argument);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BASALT_ADDRESS_SANITIZER)
     const void* caller_bottom = nullptr;
     size_t caller_size = 0;
     __sanitizer_finish_switch_fiber(nullptr, &caller_bottom, &caller_size);
@@ -90,7 +99,7 @@ bool run_on_own_stack(size_t size, void (*entry)(void*), void* argument)
     const StackRange outer = t_own_stack;
     t_own_stack = {low, size};
     Call call{entry, argument};
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BASALT_ADDRESS_SANITIZER)
     void* fake_stack = nullptr;
     __sanitizer_start_switch_fiber(&fake_stack, low, size);
     basalt_call_on_stack(&call, start_on_own_stack, low + size);
