@@ -3,6 +3,7 @@
 #include "eval/subscript_terms.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
+#include "exec/own_stack.hpp"
 #include "exec/statement_handlers.hpp"
 #include "exec/statement_table.hpp"
 #include "exec/structures.hpp"
@@ -82,10 +83,19 @@ Interpreter::Interpreter(RuntimeState& state, InterpreterOptions options)
 
 void Interpreter::find_stack_floor()
 {
-    pthread_attr_t attributes;
+    // The stack the command line switched to is known without asking the
+    // thread library (which, for the first thread, reads the process's
+    // memory map and reports the stack it started on).
+    const StackRange own = own_stack();
+    char probe;
     void* low = nullptr;
     size_t size = 0;
-    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+    if (own.low && &probe >= own.low && &probe < own.low + own.size) {
+        low = const_cast<char*>(own.low);
+        size = own.size;
+    }
+    pthread_attr_t attributes;
+    if (!low && pthread_getattr_np(pthread_self(), &attributes) == 0) {
         pthread_attr_getstack(&attributes, &low, &size);
         pthread_attr_destroy(&attributes);
     }
