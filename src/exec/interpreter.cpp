@@ -3,6 +3,7 @@
 #include "eval/subscript_terms.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
+#include "exec/own_stack.hpp"
 #include "exec/statement_handlers.hpp"
 #include "exec/statement_table.hpp"
 #include "exec/structures.hpp"
@@ -82,10 +83,19 @@ Interpreter::Interpreter(RuntimeState& state, InterpreterOptions options)
 
 void Interpreter::find_stack_floor()
 {
-    pthread_attr_t attributes;
+    // The stack the command line switched to is known without asking the
+    // thread library (which, for the first thread, reads the process's
+    // memory map and reports the stack it started on).
+    const StackRange own = own_stack();
+    char probe;
     void* low = nullptr;
     size_t size = 0;
-    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+    if (own.low && &probe >= own.low && &probe < own.low + own.size) {
+        low = const_cast<char*>(own.low);
+        size = own.size;
+    }
+    pthread_attr_t attributes;
+    if (!low && pthread_getattr_np(pthread_self(), &attributes) == 0) {
         pthread_attr_getstack(&attributes, &low, &size);
         pthread_attr_destroy(&attributes);
     }
@@ -103,6 +113,40 @@ void Interpreter::stack_overflow()
 {
     throw RuntimeError("stack overflow: subroutine calls nested " + std::to_string(m_state.call_depth) +
                        " levels deep");
+}
+
+namespace {
+
+// w * c + v for MultiplyAddGlobalDouble: the linear program's three
+// operations, each as the linear runner does it. Always inlined in optimised
+// builds; elsewhere a call, so that the chain's frame does not grow.
+BASALT_HOT_INLINE double multiply_add_global_double(const RuntimeState& state, const LinearOperation* operations)
+{
+    const ByteStore& doubles = state.number_vars[KindDouble];
+    double w = 0;
+    if (operations[0].code == LinearOperation::PushGlobal32) {
+        const ByteStore& store = state.number_vars[operations[0].kind];
+        if (operations[0].offset + 4 <= store.size()) [[likely]] {
+            int32_t loaded;
+            std::memcpy(&loaded, store.data() + operations[0].offset, 4);
+            w = loaded;
+        }
+    } else if (operations[0].offset + 8 <= doubles.size()) [[likely]] {
+        std::memcpy(&w, doubles.data() + operations[0].offset, 8);
+    }
+    const double c = operations[1].value;
+    const double product = w * c;
+    if (!std::isfinite(product)) [[unlikely]]
+        raise_float_fault(w, c, product, "multiplication");
+    double v = 0;
+    if (operations[2].offset + 8 <= doubles.size()) [[likely]]
+        std::memcpy(&v, doubles.data() + operations[2].offset, 8);
+    const double sum = product + v;
+    if (!std::isfinite(sum)) [[unlikely]]
+        raise_float_fault(product, v, sum, "addition");
+    return sum;
+}
+
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -391,35 +435,11 @@ handle_JumpIfZeroRealLinear:
     if (value == 0.0)
         GO_TARGET();
     GO_NEXT();
-handle_MultiplyAddGlobalDouble: {
-    // The linear program's three operations, each as the runner does it.
-    const LinearOperation* operations = statement->linear;
-    const ByteStore& doubles = state.number_vars[KindDouble];
-    double w = 0;
-    if (operations[0].code == LinearOperation::PushGlobal32) {
-        const ByteStore& store = state.number_vars[operations[0].kind];
-        if (operations[0].offset + 4 <= store.size()) [[likely]] {
-            int32_t loaded;
-            std::memcpy(&loaded, store.data() + operations[0].offset, 4);
-            w = loaded;
-        }
-    } else if (operations[0].offset + 8 <= doubles.size()) [[likely]] {
-        std::memcpy(&w, doubles.data() + operations[0].offset, 8);
-    }
-    const double c = operations[1].value;
-    const double product = w * c;
-    if (!std::isfinite(product)) [[unlikely]]
-        raise_float_fault(w, c, product, "multiplication");
-    double v = 0;
-    if (operations[2].offset + 8 <= doubles.size()) [[likely]]
-        std::memcpy(&v, doubles.data() + operations[2].offset, 8);
-    value = product + v;
-    if (!std::isfinite(value)) [[unlikely]]
-        raise_float_fault(product, v, value, "addition");
+handle_MultiplyAddGlobalDouble:
+    value = multiply_add_global_double(state, statement->linear);
     state.last_number = value;
     put(state.number_vars[KindDouble], statement->offset, value);
     GO_NEXT();
-}
 handle_AssignGlobalReal:
     value = run_scalar_real(state, statement->scalar);
     state.last_number = value;
