@@ -405,10 +405,13 @@ bool subscript_term(const Op* operations, size_t count, uint8_t& packed, Subscri
         break;
     default: return false;
     }
-    packed = SubscriptTerm::pack(source, variable.kind);
     term = {variable.offset, 0};
-    if (count == 1)
+    if (count == 1) {
+        packed = SubscriptTerm::pack(source == SubscriptTerm::Global32 ? SubscriptTerm::Global32Alone : source,
+                                     variable.kind);
         return true;
+    }
+    packed = SubscriptTerm::pack(source, variable.kind);
     // The sum of a 32-bit number and such a constant is exact, as the
     // general path's double sum is.
     const Op& constant = operations[1];

@@ -88,6 +88,17 @@ namespace basalt {
     X(AssignGlobalDouble)                                                                                              \
     X(AssignLocal32)                                                                                                   \
     X(AssignLocalDouble)                                                                                               \
+    /* AssignElementWhole to an Integer or Long element and AssignElementReal */                                      \
+    /* to a Double one: addressed and stored at the kind's known width. */                                             \
+    X(AssignElement32)                                                                                                 \
+    X(AssignElementDouble)                                                                                             \
+    /* `let v = g + ELEMENT` and `let v = g + ELEMENT * ELEMENT` on global */                                         \
+    /* Doubles v and g, the elements on subscript terms and of kind */                                                \
+    /* Integer, Long or Double, without the scalar runner: scalar[0] (and */                                          \
+    /* its SubscriptData in scalar[1]) is the first element, scalar[2] */                                             \
+    /* (and [3]) the second, scalar[4] reads g. */                                                                    \
+    X(AccumulateElement)                                                                                               \
+    X(AccumulateProduct)                                                                                               \
     /* (every line ends in a backslash: a new form is one more line) */
 
 struct CompiledStatement {
@@ -154,6 +165,8 @@ private:
     // Gives an `ifnot` on a string comparison or a Length its own form.
     static void compile_string_jump(CompiledStatement& statement);
     static bool compile_parameter_form(CompiledStatement& statement, const std::vector<ScalarOperation>& operations);
+    // Gives `let v = g + ELEMENT [* ELEMENT]` its form.
+    void compile_accumulate_form(CompiledStatement& statement, const std::vector<ScalarOperation>& operations);
     void compile_parameter_element_form(CompiledStatement& statement);
     static bool ends_body(const CodeStream& code, const CompiledStatement& statement);
     static bool compile_field_assignment(const CodeStream& code, size_t position, CompiledExpressions& expressions,

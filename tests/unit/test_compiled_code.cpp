@@ -33,6 +33,7 @@ struct Outcome {
     std::vector<ByteStore> globals;
     ByteStore doubles;
     ByteStore longs;
+    ByteStore integers;
     std::vector<std::string> strings;
     std::vector<std::string> string_elements;
     std::vector<std::string> parameter_strings;
@@ -581,11 +582,14 @@ private:
 
     void statement(Bytes& code)
     {
-        static const int scalar_statements[] = {0, 1, 1, 2};
+        static const int scalar_statements[] = {0, 1, 1, 2, 15};
         static const int kScalar[] = {0, 0, 6, 6, 2, 4, 11, 12, 13};
-        switch (m_scalar                     ? scalar_statements[pick(0, 3)]
+        switch (m_scalar                     ? scalar_statements[pick(0, 4)]
                 : m_focus == Focus::Scalar ? kScalar[pick(0, 8)]
                                            : pick(0, 14)) {
+        case 15:
+            accumulation(code);
+            break;
         case 14: // ifnot STRING COMPARISON goto, or ifnot Length(STRING) COMPARISON constant goto, over a g.long.0 += 1
             code.insert(code.end(), {0, 4});
             if (pick(0, 1) == 0) {
@@ -727,6 +731,64 @@ private:
             code.insert(code.end(), {0, 0, 0, 0});
             break;
         }
+    }
+
+    // An element of the double array 0, of the two-dimensional long array 1
+    // or of the integer array 0.
+    void element(Bytes& code, int depth)
+    {
+        switch (pick(0, 2)) {
+        case 0:
+            code.insert(code.end(), {3, 7, 0, 0, 1});
+            subscript(code, depth);
+            break;
+        case 1:
+            code.insert(code.end(), {3, 5, 1, 0, 2});
+            subscript(code, depth);
+            subscript(code, depth);
+            break;
+        default:
+            code.insert(code.end(), {3, 3, 0, 0, 1});
+            subscript(code, depth);
+            break;
+        }
+    }
+
+    // Sums of a global Double and elements: let g.double.N = g.double.M + E,
+    // E + g.double.M, g.double.M + E * E' or E * E' + g.double.M, mostly with
+    // M = N (now and then the last global of the store, or one beyond it,
+    // which reads as 0 and grows the store when stored); or an element of the
+    // integer array assigned.
+    void accumulation(Bytes& code)
+    {
+        if (pick(0, 5) == 0) {
+            code.insert(code.end(), {3, 3, 0, 0, 1});
+            subscript(code, 0);
+            expression(code, 0);
+            return;
+        }
+        const int edges[] = {7, 9, 10};
+        const int target = pick(0, 9) == 0 ? edges[pick(0, 1)] : pick(0, 3);
+        const int read = pick(0, 3) == 0 ? (pick(0, 3) == 0 ? edges[pick(0, 2)] : pick(0, 3)) : target;
+        code.insert(code.end(), {1, 7});
+        u16(code, target);
+        auto global = [&] {
+            code.insert(code.end(), {1, 7});
+            u16(code, read);
+        };
+        const bool product = pick(0, 1) == 0;
+        const bool global_first = pick(0, 1) == 0;
+        if (global_first)
+            global();
+        element(code, 1);
+        if (product) {
+            element(code, 1);
+            code.push_back(56);
+        }
+        if (!global_first)
+            global();
+        code.push_back(54);
+        code.push_back(11);
     }
 
     // l.KIND.N: a local of the running call, of any numeric kind (outside a
@@ -1006,6 +1068,10 @@ Outcome run(const Bytes& code, size_t main_start, bool compile, Starts starts = 
     }
     for (int32_t k = 0; k < 14; ++k)
         std::memcpy(state.array_data[5].data() + 4 * k, &k, 4);
+    // Integer array 0: 5 elements, the last at the 32-bit edge.
+    state.array_descriptors[3][0].span = {5, 1, 1, 1, 1};
+    for (const int32_t value : {7, -3, 100, 65536, 2147483647})
+        put(state.array_data[3], state.array_data[3].size(), value);
     state.string_vars = {"", "x", "yz", ""};
     // The locals of G's level hold kind + index, so that a local read from the
     // wrong place or as the wrong kind shows.
@@ -1033,6 +1099,7 @@ Outcome run(const Bytes& code, size_t main_start, bool compile, Starts starts = 
         outcome.globals.push_back(state.number_vars[static_cast<size_t>(kind)]);
     outcome.doubles = state.array_data[7];
     outcome.longs = state.array_data[5];
+    outcome.integers = state.array_data[3];
     outcome.strings = state.string_vars;
     outcome.string_elements = state.string_array_store;
     outcome.parameter_strings = state.param_strings;
