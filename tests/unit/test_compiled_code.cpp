@@ -1207,6 +1207,50 @@ TEST(CompiledCode, WholeNumberEdges)
 // locals, fields, parameters, constants and a sum beyond 32 bits), each way
 // round, in a subroutine, both ways: the forms that read their right operand
 // themselves and the integer operators' range checks meet every operator.
+// The faults of `let g = g' + E` and `let g = g' + E * E'` on global Doubles
+// and elements: overflows, operands already infinite or NaN, and a negative
+// zero sum, each run both ways.
+TEST(CompiledCode, AccumulationFaults)
+{
+    auto double_literal = [](double value) {
+        Bytes bytes = {2, 7};
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+        bytes.insert(bytes.end(), raw, raw + 8);
+        return bytes;
+    };
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        double global;  // g.double.0
+        double element; // a.double.0(1)
+        bool product;   // g.double.0 + a.double.0(1) * a.double.0(g.long.1), or + a.double.0(1)
+    };
+    const Case cases[] = {
+        {1e308, 1e308, false},                                 // overflow in the addition
+        {0, 1e200, true},                                      // in the multiplication
+        {kInfinity, 1, false},                                 // an infinite operand
+        {1, std::numeric_limits<double>::quiet_NaN(), true},   // a NaN element
+        {-kInfinity, kInfinity, false},                        // infinity minus infinity
+        {-0.0, -0.0, false},                                   // -0 stored
+        {-0.0, -0.0, true},                                    // -0 * -0 + -0 = +0
+    };
+    for (const Case& c : cases) {
+        Bytes code = {1, 7, 0, 0};
+        for (uint8_t b : double_literal(c.global))
+            code.push_back(b);
+        code.insert(code.end(), {11, 3, 7, 0, 0, 1, 2, 1, 1, 11});
+        for (uint8_t b : double_literal(c.element))
+            code.push_back(b);
+        code.insert(code.end(), {11, 1, 7, 2, 0, 1, 7, 0, 0, 3, 7, 0, 0, 1, 2, 1, 1, 11});
+        if (c.product)
+            code.insert(code.end(), {3, 7, 0, 0, 1, 1, 5, 1, 0, 11, 56});
+        code.insert(code.end(), {54, 11, 34, 34});
+        const Outcome general = run(code, 0, false);
+        const Outcome compiled = run(code, 0, true);
+        EXPECT_EQ(compiled.error, general.error) << c.global << " " << c.element;
+        EXPECT_TRUE(compiled == general) << c.global << " " << c.element;
+    }
+}
+
 TEST(CompiledCode, ScalarOperandsMeetEveryOperator)
 {
     auto long_literal = [](int32_t v) {
