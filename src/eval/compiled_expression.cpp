@@ -940,10 +940,10 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
         ++op; // its SubscriptData
         DISPATCH();
     op_ElementLoadOf:
-        *top++ = load_numeric_element(state, op->kind, term_element_position<1>(state, op));
+        *top++ = term_element_value<1>(state, op);
         DISPATCH();
     op_ElementLoadOf2:
-        *top++ = load_numeric_element(state, op->kind, term_element_position<2>(state, op));
+        *top++ = term_element_value<2>(state, op);
         ++op;
         DISPATCH();
     op_SubscriptData: DISPATCH();

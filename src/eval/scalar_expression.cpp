@@ -369,17 +369,20 @@ BASALT_HOT_INLINE T field_value(RuntimeState& state, const Scalar* op)
 
 // The element a PushElement or fused operation reads (the first form for one
 // subscript term, the second for two): a whole number of its kind in the
-// whole tier, where only the integer kinds occur.
+// whole tier, where only the integer kinds occur; a Long (and in the real
+// tier a Double) at its known width.
 template <typename V, int Count>
 BASALT_HOT_INLINE V element_value(RuntimeState& state, const Scalar* op)
 {
-    const size_t position = term_element_position<Count>(state, op);
-    const ByteStore& store = state.array_data[op->kind];
-    if (position + kKindWidth[op->kind] > store.size()) [[unlikely]]
-        raise_beyond_store("array", position, store.size());
     if constexpr (std::is_same_v<V, double>) {
-        return load_at(store, op->kind, position);
+        return term_element_value<Count>(state, op);
     } else {
+        if (op->kind == KindLong)
+            return term_element_as<Count, KindLong>(state, op);
+        const size_t position = term_element_position<Count>(state, op);
+        const ByteStore& store = state.array_data[op->kind];
+        if (position + kKindWidth[op->kind] > store.size()) [[unlikely]]
+            raise_beyond_store("array", position, store.size());
         const uint8_t* p = store.data() + position;
         switch (op->kind) {
         case KindByte: return *p;

@@ -104,6 +104,19 @@ BASALT_HOT_INLINE auto term_element_as(RuntimeState& state, const Operation* op)
     return value;
 }
 
+// The element an operation on subscript terms addresses, read as the general
+// path reads it: Long and Double elements (the commonest) at their known
+// width, the others through the kind's table.
+template <int Count, typename Operation>
+BASALT_HOT_INLINE double term_element_value(RuntimeState& state, const Operation* op)
+{
+    if (op->kind == KindDouble)
+        return term_element_as<Count, KindDouble>(state, op);
+    if (op->kind == KindLong)
+        return term_element_as<Count, KindLong>(state, op);
+    return load_numeric_element(state, op->kind, term_element_position<Count>(state, op));
+}
+
 // The position of the element an ElementPositionOf or ElementPositionOf2
 // operation addresses (Width as for term_element_position).
 template <int Width = 0>
