@@ -148,9 +148,48 @@ void Interpreter::run()
     hold_argument_texts();
     check_stack();
     m_state.provision_frames();
+    run_statements();
+}
+
+void Interpreter::run_body(const CompiledStatement& first)
+{
+    // What run() does on entry, then the body's chain from its first
+    // statement, without a first round of the statement loop.
+    if (!m_stack_floor) [[unlikely]]
+        find_stack_floor();
+    SettleOnExit settle(*this);
+    hold_argument_texts();
+    check_stack();
+    m_state.provision_frames();
+    const AfterCompiled after = run_compiled_statements(first);
+    if (after == AfterCompiled::EndRun) [[likely]]
+        return;
+    if (after == AfterCompiled::Handler && run_handler())
+        return;
+    run_statements();
+}
+
+bool Interpreter::run_handler()
+{
     CodeStream& code = m_state.code;
-    const DispatchTable& dispatch = m_opcode_dispatch;
-    const DispatchTable& group = m_group_dispatch;
+    // The tables' handlers may read LastString.
+    if (m_last_string_store) [[unlikely]]
+        settle_before_statement(code.data()[code.position()]);
+    // The statement group is dispatched here rather than through its own
+    // handler: it holds most statements.
+    const uint8_t opcode = code.read_u8();
+    if (opcode == 0) {
+        if (StatementHandler handler = m_group_dispatch[code.read_u8()])
+            return handler(*this);
+    } else if (StatementHandler handler = m_opcode_dispatch[opcode]) {
+        return handler(*this);
+    }
+    return false;
+}
+
+void Interpreter::run_statements()
+{
+    CodeStream& code = m_state.code;
     // A statement runs only when its opcode is not the last byte of the code:
     // the opcode is read before the end test. Compiled statements are at least
     // two bytes long, so they pass that test by construction and are looked up
@@ -171,20 +210,8 @@ void Interpreter::run()
                     return;
             }
         }
-        // The tables' handlers may read LastString.
-        if (m_last_string_store) [[unlikely]]
-            settle_before_statement(code.data()[code.position()]);
-        // The statement group is dispatched here rather than through its own
-        // handler: it holds most statements.
-        const uint8_t opcode = code.read_u8();
-        if (opcode == 0) {
-            if (StatementHandler handler = group[code.read_u8()])
-                if (handler(*this))
-                    return;
-        } else if (StatementHandler handler = dispatch[opcode]) {
-            if (handler(*this))
-                return;
-        }
+        if (run_handler())
+            return;
     }
 }
 
@@ -348,6 +375,49 @@ handle_AssignLocalDouble:
     value = run_scalar_real(state, statement->scalar);
     state.last_number = value;
     put(state.current_frame().numbers[KindDouble], statement->offset, value);
+    GO_NEXT();
+handle_AssignGlobal32Linear: {
+    const int64_t whole = run_linear_whole(state, statement->linear);
+    state.last_number = static_cast<double>(whole);
+    if (whole < INT32_MIN || whole > INT32_MAX) [[unlikely]]
+        raise_out_of_range(static_cast<double>(whole));
+    put(state.number_vars[statement->kind], statement->offset, static_cast<int32_t>(whole));
+    GO_NEXT();
+}
+handle_AssignLocal32Linear: {
+    if (state.call_depth <= 0) [[unlikely]]
+        NOT_RUN(); // the handler reports the local outside a call
+    const int64_t whole = run_linear_whole(state, statement->linear);
+    state.last_number = static_cast<double>(whole);
+    if (whole < INT32_MIN || whole > INT32_MAX) [[unlikely]]
+        raise_out_of_range(static_cast<double>(whole));
+    put(state.current_frame().numbers[statement->kind], statement->offset, static_cast<int32_t>(whole));
+    GO_NEXT();
+}
+handle_AssignGlobalDoubleLinear:
+    value = run_linear_real(state, statement->linear);
+    state.last_number = value;
+    put(state.number_vars[KindDouble], statement->offset, value);
+    GO_NEXT();
+handle_AssignLocalDoubleLinear:
+    if (state.call_depth <= 0) [[unlikely]]
+        NOT_RUN();
+    value = run_linear_real(state, statement->linear);
+    state.last_number = value;
+    put(state.current_frame().numbers[KindDouble], statement->offset, value);
+    GO_NEXT();
+handle_JumpIfZeroWholeLinear: {
+    const int64_t whole = run_linear_whole(state, statement->linear);
+    state.last_number = static_cast<double>(whole);
+    if (whole == 0)
+        GO_TARGET();
+    GO_NEXT();
+}
+handle_JumpIfZeroRealLinear:
+    value = run_linear_real(state, statement->linear);
+    state.last_number = value;
+    if (value == 0.0)
+        GO_TARGET();
     GO_NEXT();
 handle_AssignGlobalReal:
     value = run_scalar_real(state, statement->scalar);
@@ -604,15 +674,6 @@ void Interpreter::call_body(const CompiledStatement& statement)
     if (statement.expression.count != 0)
         run_compiled(*this, statement.expression.operations);
     call_compiled_body(statement.target, statement.next);
-}
-
-void Interpreter::call_compiled_body(uint32_t start, uint32_t resume)
-{
-    m_state.return_stack.push_back(resume);
-    m_state.enter_call_level();
-    m_state.code.seek(start);
-    run();
-    m_state.code.seek(resume);
 }
 
 namespace {

@@ -14,7 +14,7 @@ namespace basalt {
 [[noreturn]] void raise_float_fault(double a, double b, double result, const char* operation);
 
 // Round to the nearest integer, ties to even.
-inline int32_t round32(double x)
+[[gnu::always_inline]] inline int32_t round32(double x)
 {
     if (!(x >= -2147483648.5 && x < 2147483647.5)) [[unlikely]]
         raise_out_of_range(x);
@@ -25,7 +25,7 @@ inline int32_t round32(double x)
 }
 
 // Drop the fraction, toward zero.
-inline int32_t trunc32(double x)
+[[gnu::always_inline]] inline int32_t trunc32(double x)
 {
     if (!(x > -2147483649.0 && x < 2147483648.0)) [[unlikely]]
         raise_out_of_range(x);
