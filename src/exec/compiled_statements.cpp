@@ -54,6 +54,8 @@ void CompiledStatements::compile_linear_form(CompiledStatement& statement)
     case Code::AssignGlobalDouble: linear = Code::AssignGlobalDoubleLinear; tier = ScalarTier::Real; break;
     case Code::AssignLocalDouble: linear = Code::AssignLocalDoubleLinear; tier = ScalarTier::Real; break;
     case Code::JumpIfZeroReal: linear = Code::JumpIfZeroRealLinear; tier = ScalarTier::Real; break;
+    case Code::AssignElement32: linear = Code::AssignElement32Linear; break;
+    case Code::AssignElementDouble: linear = Code::AssignElementDoubleLinear; tier = ScalarTier::Real; break;
     default: return;
     }
     std::vector<LinearOperation> operations;

@@ -108,6 +108,9 @@ namespace basalt {
     /* (and [3]) the second, scalar[4] reads g. */                                                                    \
     X(AccumulateElement)                                                                                               \
     X(AccumulateProduct)                                                                                               \
+    /* AssignElement32 and AssignElementDouble with a linear value. */                                                \
+    X(AssignElement32Linear)                                                                                           \
+    X(AssignElementDoubleLinear)                                                                                       \
     /* (every line ends in a backslash: a new form is one more line) */
 
 struct CompiledStatement {

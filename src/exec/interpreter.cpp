@@ -594,6 +594,20 @@ handle_AssignElementDouble: {
     store_element_double(state, position, value);
     GO_NEXT();
 }
+handle_AssignElement32Linear: {
+    const size_t position = term_place_position<4>(state, statement->expression.operations);
+    const int64_t whole = run_linear_whole(state, statement->linear);
+    state.last_number = static_cast<double>(whole);
+    store_element_32(state, statement->kind, position, whole);
+    GO_NEXT();
+}
+handle_AssignElementDoubleLinear: {
+    const size_t position = term_place_position<8>(state, statement->expression.operations);
+    value = run_linear_real(state, statement->linear);
+    state.last_number = value;
+    store_element_double(state, position, value);
+    GO_NEXT();
+}
 handle_AccumulateElement:
     value = accumulated_sum(state, statement->scalar[4], sized_element_value(state, statement->scalar));
     state.last_number = value;
