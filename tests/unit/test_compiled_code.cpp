@@ -1272,6 +1272,9 @@ TEST(CompiledCode, WholeNumberEdges)
     const Bytes one = long_literal(1);
     const Bytes two = long_literal(2);
     const Bytes minus_one = long_literal(-1);
+    Bytes two_to_33 = {2, 7};
+    const double big = 8589934592.0;
+    two_to_33.insert(two_to_33.end(), reinterpret_cast<const uint8_t*>(&big), reinterpret_cast<const uint8_t*>(&big) + 8);
     auto join = [](std::initializer_list<Bytes> parts) {
         Bytes all;
         for (const Bytes& part : parts)
@@ -1289,6 +1292,17 @@ TEST(CompiledCode, WholeNumberEdges)
         {0, 7, join({b, {73}})},                                 // -0
         {5, 3, join({b, b, {56}, b, {62}})},                     // b * b > b: a comparison
         {-2147483648, 5, join({b, {73}, one, {55}})},            // -b - 1
+        // Products beyond 2^53 taken at once by an integer operator with a
+        // constant: Round's range check fails, with the same number.
+        {2147483647, 5, join({b, b, {56}, long_literal(17), {59}})},  // b * b MOD 17
+        {94906267, 5, join({b, b, {56}, long_literal(17), {59}})},    // just beyond 2^53
+        {-2147483648, 3, join({b, b, {56}, one, {52}})},              // 2^62 XOR 1
+        {2147483647, 5, join({b, b, {56}, two, {74}})},               // (b * b) \ 2
+        {46341, 5, join({b, b, {56}, long_literal(255), {50}})},      // just beyond 2^31
+        {46340, 5, join({b, b, {56}, long_literal(255), {50}})},      // within
+        {94906267, 5, join({b, b, {56}, one, {54}, two, {59}})},      // b * b + 1 MOD 2: no longer at once
+        {94906267, 5, join({b, b, {56}, one, {54}, b, b, {56}, {55}})}, // b * b + 1 - b * b: rounded twice
+        {2147483647, 5, join({b, two_to_33, {56}, long_literal(17), {59}})}, // beyond 2^63
     };
     for (const Case& c : cases) {
         Bytes code = join({{1, 5, 1, 0}, long_literal(c.start), {11}});
