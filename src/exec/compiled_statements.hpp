@@ -111,6 +111,10 @@ namespace basalt {
     /* AssignElement32 and AssignElementDouble with a linear value. */                                                \
     X(AssignElement32Linear)                                                                                           \
     X(AssignElementDoubleLinear)                                                                                       \
+    /* `let v = w * constant + v` on a global Double v and a global Integer, */                                        \
+    /* Long or Double w: AssignGlobalDoubleLinear on the program PushGlobal32 */                                        \
+    /* or PushGlobalDouble, MultiplyConstant, AddGlobalDouble, without a runner. */                                    \
+    X(MultiplyAddGlobalDouble)                                                                                         \
     /* (every line ends in a backslash: a new form is one more line) */
 
 struct CompiledStatement {
@@ -149,6 +153,9 @@ struct CompiledStatement {
     // The compiled statements at `next` and at `target`, linked on first use.
     mutable const CompiledStatement* after_next = nullptr;
     mutable const CompiledStatement* after_target = nullptr;
+    // The chain's handler of the statement's form, set when the chain first
+    // enters or links it.
+    mutable const void* handler = nullptr;
 };
 
 class CompiledStatements {
