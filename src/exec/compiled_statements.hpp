@@ -75,8 +75,9 @@ namespace basalt {
     /* real tier: kind = the element's kind. */                                                                        \
     X(AssignElementWhole)                                                                                              \
     X(AssignElementReal)                                                                                               \
-    /* AssignParameterElement at a constant subscript (the expression's first */                                      \
-    /* operation, ParameterElementConstant, finds the place) with the value */                                        \
+    /* AssignParameterElement at a constant subscript or a subscript term */                                          \
+    /* (the expression's first operation, ParameterElementConstant or */                                              \
+    /* ParameterElementOf, finds the place) with the value */                                                         \
     /* in its scalar form, of the whole or real tier. */                                                              \
     X(AssignParameterElementWhole)                                                                                     \
     X(AssignParameterElementReal)                                                                                      \
@@ -88,6 +89,16 @@ namespace basalt {
     X(AssignGlobalDouble)                                                                                              \
     X(AssignLocal32)                                                                                                   \
     X(AssignLocalDouble)                                                                                               \
+    /* AssignParameterElementWhole on an Integer or Long element, and */                                              \
+    /* AssignParameterElementReal on a Double one: stored without the kind's */                                       \
+    /* dispatch. The Update forms are those whose value starts by reading */                                          \
+    /* the assigned element itself (`x(c) = x(c) OP ...`): the element is */                                          \
+    /* found once and read there, and the rest of the value (scalar + 1) */                                           \
+    /* runs on it. */                                                                                                  \
+    X(AssignParameterElement32)                                                                                        \
+    X(AssignParameterElementDouble)                                                                                    \
+    X(UpdateParameterElement32)                                                                                        \
+    X(UpdateParameterElementDouble)                                                                                    \
     /* (every line ends in a backslash: a new form is one more line) */
 
 struct CompiledStatement {
@@ -155,6 +166,7 @@ private:
     static void compile_string_jump(CompiledStatement& statement);
     static bool compile_parameter_form(CompiledStatement& statement, const std::vector<ScalarOperation>& operations);
     void compile_parameter_element_form(CompiledStatement& statement);
+    static bool reads_place(const ScalarOperation& first, const CompiledOperation& place);
     static bool ends_body(const CodeStream& code, const CompiledStatement& statement);
     static bool compile_field_assignment(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                                          CompiledStatement& out);
