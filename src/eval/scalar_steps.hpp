@@ -14,15 +14,22 @@
 
 namespace basalt {
 
+// Round of a whole number: only its range check.
+BASALT_HOT_INLINE int32_t round_whole_step(int64_t value)
+{
+    if (value < INT32_MIN || value > INT32_MAX) [[unlikely]]
+        raise_out_of_range(static_cast<double>(value));
+    return static_cast<int32_t>(value);
+}
+
+// An Integer or Long parameter, rounded as the runner pushes it.
+BASALT_HOT_INLINE int32_t parameter_step(RuntimeState& state, const ScalarOperation* op)
+{
+    return round32(parameter_slot(state, op->offset));
+}
+
 BASALT_HOT_INLINE int64_t run_scalar_whole_steps(RuntimeState& state, const ScalarOperation* op, int64_t acc)
 {
-    // Round of a whole number: only its range check.
-    auto round_whole = [](int64_t value) {
-        if (value < INT32_MIN || value > INT32_MAX) [[unlikely]]
-            raise_out_of_range(static_cast<double>(value));
-        return static_cast<int32_t>(value);
-    };
-    auto parameter = [&state, &op] { return round32(parameter_slot(state, op->offset)); };
     for (;; ++op) {
         switch (op->code) {
         case ScalarOperation::End: return acc;
@@ -30,14 +37,14 @@ BASALT_HOT_INLINE int64_t run_scalar_whole_steps(RuntimeState& state, const Scal
         case ScalarOperation::SubtractConstant: acc -= op->whole; break;
         case ScalarOperation::AndWholeConstant: acc = static_cast<int32_t>(acc) & static_cast<int32_t>(op->whole); break;
         case ScalarOperation::OrWholeConstant: acc = static_cast<int32_t>(acc) | static_cast<int32_t>(op->whole); break;
-        case ScalarOperation::AndCheckedConstant: acc = round_whole(acc) & static_cast<int32_t>(op->whole); break;
-        case ScalarOperation::OrCheckedConstant: acc = round_whole(acc) | static_cast<int32_t>(op->whole); break;
-        case ScalarOperation::XorCheckedConstant: acc = round_whole(acc) ^ static_cast<int32_t>(op->whole); break;
-        case ScalarOperation::AddParameter32: acc += parameter(); break;
-        case ScalarOperation::SubtractParameter32: acc -= parameter(); break;
-        case ScalarOperation::AndWholeParameter32: acc = static_cast<int32_t>(acc) & parameter(); break;
-        case ScalarOperation::OrWholeParameter32: acc = static_cast<int32_t>(acc) | parameter(); break;
-        case ScalarOperation::XorWholeParameter32: acc = static_cast<int32_t>(acc) ^ parameter(); break;
+        case ScalarOperation::AndCheckedConstant: acc = round_whole_step(acc) & static_cast<int32_t>(op->whole); break;
+        case ScalarOperation::OrCheckedConstant: acc = round_whole_step(acc) | static_cast<int32_t>(op->whole); break;
+        case ScalarOperation::XorCheckedConstant: acc = round_whole_step(acc) ^ static_cast<int32_t>(op->whole); break;
+        case ScalarOperation::AddParameter32: acc += parameter_step(state, op); break;
+        case ScalarOperation::SubtractParameter32: acc -= parameter_step(state, op); break;
+        case ScalarOperation::AndWholeParameter32: acc = static_cast<int32_t>(acc) & parameter_step(state, op); break;
+        case ScalarOperation::OrWholeParameter32: acc = static_cast<int32_t>(acc) | parameter_step(state, op); break;
+        case ScalarOperation::XorWholeParameter32: acc = static_cast<int32_t>(acc) ^ parameter_step(state, op); break;
         default: return run_scalar_whole_after(state, op, acc);
         }
     }
