@@ -1,5 +1,6 @@
 #include "eval/scalar_expression.hpp"
 
+#include "eval/scalar_linear.hpp"
 #include "eval/subscript_terms.hpp"
 #include "eval/token_handlers.hpp"
 #include "exec/structures.hpp"
@@ -301,22 +302,6 @@ Fact result_fact(const Scalar& operation, const Fact& left, const Fact& right)
     default: // the integer operators give whole 32-bit numbers
         return {whole, 2147483648.0, false};
     }
-}
-
-// Round of a whole number: only the range check is left.
-[[gnu::always_inline]] inline int32_t round_whole(int64_t value)
-{
-    if (value < INT32_MIN || value > INT32_MAX) [[unlikely]]
-        raise_out_of_range(static_cast<double>(value));
-    return static_cast<int32_t>(value);
-}
-
-// IntDivide's Trunc(x + 0.5) of a whole number.
-[[gnu::always_inline]] inline int32_t int_divide_whole(int64_t value)
-{
-    if (value < int64_t{INT32_MIN} - 1 || value > INT32_MAX) [[unlikely]]
-        raise_out_of_range(static_cast<double>(value) + 0.5);
-    return static_cast<int32_t>(value < 0 ? value + 1 : value);
 }
 
 // The integer operators of the general rules (Round of both operands, left

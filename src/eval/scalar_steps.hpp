@@ -8,19 +8,12 @@
 #pragma once
 
 #include "eval/scalar_expression.hpp"
+#include "eval/scalar_linear.hpp"
 #include "exec/calls.hpp"
 #include "values/hot_inline.hpp"
 #include "values/numeric.hpp"
 
 namespace basalt {
-
-// Round of a whole number: only its range check.
-BASALT_HOT_INLINE int32_t round_whole_step(int64_t value)
-{
-    if (value < INT32_MIN || value > INT32_MAX) [[unlikely]]
-        raise_out_of_range(static_cast<double>(value));
-    return static_cast<int32_t>(value);
-}
 
 // An Integer or Long parameter, rounded as the runner pushes it.
 BASALT_HOT_INLINE int32_t parameter_step(RuntimeState& state, const ScalarOperation* op)
@@ -37,9 +30,9 @@ BASALT_HOT_INLINE int64_t run_scalar_whole_steps(RuntimeState& state, const Scal
         case ScalarOperation::SubtractConstant: acc -= op->whole; break;
         case ScalarOperation::AndWholeConstant: acc = static_cast<int32_t>(acc) & static_cast<int32_t>(op->whole); break;
         case ScalarOperation::OrWholeConstant: acc = static_cast<int32_t>(acc) | static_cast<int32_t>(op->whole); break;
-        case ScalarOperation::AndCheckedConstant: acc = round_whole_step(acc) & static_cast<int32_t>(op->whole); break;
-        case ScalarOperation::OrCheckedConstant: acc = round_whole_step(acc) | static_cast<int32_t>(op->whole); break;
-        case ScalarOperation::XorCheckedConstant: acc = round_whole_step(acc) ^ static_cast<int32_t>(op->whole); break;
+        case ScalarOperation::AndCheckedConstant: acc = round_whole(acc) & static_cast<int32_t>(op->whole); break;
+        case ScalarOperation::OrCheckedConstant: acc = round_whole(acc) | static_cast<int32_t>(op->whole); break;
+        case ScalarOperation::XorCheckedConstant: acc = round_whole(acc) ^ static_cast<int32_t>(op->whole); break;
         case ScalarOperation::AddParameter32: acc += parameter_step(state, op); break;
         case ScalarOperation::SubtractParameter32: acc -= parameter_step(state, op); break;
         case ScalarOperation::AndWholeParameter32: acc = static_cast<int32_t>(acc) & parameter_step(state, op); break;

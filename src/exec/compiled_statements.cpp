@@ -12,14 +12,17 @@ const CompiledStatement* CompiledStatements::find_slow(const CodeStream& code, s
                                                        CompiledExpressions& expressions)
 {
     expressions.attach(code);
-    if (m_cache.reset_for(code.size()))
+    if (m_cache.reset_for(code.size())) {
         m_scalar.clear();
+        m_linear.clear();
+    }
     return m_cache.compile_at(position, [&](size_t at) -> std::optional<CompiledStatement> {
         CompiledStatement statement{};
         if (!compile(code, at, expressions, statement))
             return std::nullopt;
         statement.position = static_cast<uint32_t>(at);
         compile_scalar_form(statement);
+        compile_linear_form(statement);
         compile_string_jump(statement);
         statement.ends_body = ends_body(code, statement);
         return statement;
@@ -37,6 +40,30 @@ void CompiledStatements::compile_string_jump(CompiledStatement& statement)
     else if (operations[0].code == Op::StringLength && operations[1].code >= Op::EqualConstant &&
              operations[1].code <= Op::LessOrEqualConstant && operations[2].code == Op::End)
         statement.code = CompiledStatement::JumpIfLength;
+}
+
+void CompiledStatements::compile_linear_form(CompiledStatement& statement)
+{
+    using Code = CompiledStatement::Code;
+    Code linear;
+    ScalarTier tier = ScalarTier::Whole;
+    switch (statement.code) {
+    case Code::AssignGlobal32: linear = Code::AssignGlobal32Linear; break;
+    case Code::AssignLocal32: linear = Code::AssignLocal32Linear; break;
+    case Code::JumpIfZeroWhole: linear = Code::JumpIfZeroWholeLinear; break;
+    case Code::AssignGlobalDouble: linear = Code::AssignGlobalDoubleLinear; tier = ScalarTier::Real; break;
+    case Code::AssignLocalDouble: linear = Code::AssignLocalDoubleLinear; tier = ScalarTier::Real; break;
+    case Code::JumpIfZeroReal: linear = Code::JumpIfZeroRealLinear; tier = ScalarTier::Real; break;
+    default: return;
+    }
+    std::vector<LinearOperation> operations;
+    if (!compile_linear(statement.scalar, tier, operations))
+        return;
+    auto kept = std::make_unique<LinearOperation[]>(operations.size());
+    std::copy(operations.begin(), operations.end(), kept.get());
+    statement.linear = kept.get();
+    m_linear.push_back(std::move(kept));
+    statement.code = linear;
 }
 
 bool CompiledStatements::ends_body(const CodeStream& code, const CompiledStatement& statement)

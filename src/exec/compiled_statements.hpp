@@ -9,6 +9,7 @@
 #include "eval/compiled_expression.hpp"
 #include "eval/position_cache.hpp"
 #include "eval/scalar_expression.hpp"
+#include "eval/scalar_linear.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -89,6 +90,14 @@ namespace basalt {
     X(AssignGlobalDouble)                                                                                              \
     X(AssignLocal32)                                                                                                   \
     X(AssignLocalDouble)                                                                                               \
+    /* The same four and JumpIfZeroWhole/Real on a linear scalar program */                                           \
+    /* (see eval/scalar_linear.hpp): run inline in the chain. */                                                       \
+    X(AssignGlobal32Linear)                                                                                            \
+    X(AssignGlobalDoubleLinear)                                                                                        \
+    X(AssignLocal32Linear)                                                                                             \
+    X(AssignLocalDoubleLinear)                                                                                         \
+    X(JumpIfZeroWholeLinear)                                                                                           \
+    X(JumpIfZeroRealLinear)                                                                                            \
     /* AssignParameterElementWhole on an Integer or Long element, and */                                              \
     /* AssignParameterElementReal on a Double one: stored without the kind's */                                       \
     /* dispatch. The Update forms are those whose value starts by reading */                                          \
@@ -130,6 +139,7 @@ struct CompiledStatement {
     uint32_t operand_at;            // AppendElement: the subscripts of the assigned element
     uint32_t position;              // of the opcode
     const ScalarOperation* scalar = nullptr;
+    const LinearOperation* linear = nullptr; // the *Linear forms' program
     // A function result directly followed by the end of its body: the result
     // statement ends the body too (see Interpreter::set_result).
     bool ends_body = false;
@@ -164,6 +174,8 @@ private:
     void compile_scalar_form(CompiledStatement& statement);
     // Gives an `ifnot` on a string comparison or a Length its own form.
     static void compile_string_jump(CompiledStatement& statement);
+    // Gives a statement whose scalar program is linear its inline form.
+    void compile_linear_form(CompiledStatement& statement);
     static bool compile_parameter_form(CompiledStatement& statement, const std::vector<ScalarOperation>& operations);
     void compile_parameter_element_form(CompiledStatement& statement);
     static bool reads_place(const ScalarOperation& first, const CompiledOperation& place);
@@ -175,6 +187,7 @@ private:
 
     PositionCache<CompiledStatement> m_cache;
     std::vector<std::unique_ptr<ScalarOperation[]>> m_scalar;
+    std::vector<std::unique_ptr<LinearOperation[]>> m_linear;
 };
 
 }

@@ -349,6 +349,49 @@ handle_AssignLocalDouble:
     state.last_number = value;
     put(state.current_frame().numbers[KindDouble], statement->offset, value);
     GO_NEXT();
+handle_AssignGlobal32Linear: {
+    const int64_t whole = run_linear_whole(state, statement->linear);
+    state.last_number = static_cast<double>(whole);
+    if (whole < INT32_MIN || whole > INT32_MAX) [[unlikely]]
+        raise_out_of_range(static_cast<double>(whole));
+    put(state.number_vars[statement->kind], statement->offset, static_cast<int32_t>(whole));
+    GO_NEXT();
+}
+handle_AssignLocal32Linear: {
+    if (state.call_depth <= 0) [[unlikely]]
+        NOT_RUN(); // the handler reports the local outside a call
+    const int64_t whole = run_linear_whole(state, statement->linear);
+    state.last_number = static_cast<double>(whole);
+    if (whole < INT32_MIN || whole > INT32_MAX) [[unlikely]]
+        raise_out_of_range(static_cast<double>(whole));
+    put(state.current_frame().numbers[statement->kind], statement->offset, static_cast<int32_t>(whole));
+    GO_NEXT();
+}
+handle_AssignGlobalDoubleLinear:
+    value = run_linear_real(state, statement->linear);
+    state.last_number = value;
+    put(state.number_vars[KindDouble], statement->offset, value);
+    GO_NEXT();
+handle_AssignLocalDoubleLinear:
+    if (state.call_depth <= 0) [[unlikely]]
+        NOT_RUN();
+    value = run_linear_real(state, statement->linear);
+    state.last_number = value;
+    put(state.current_frame().numbers[KindDouble], statement->offset, value);
+    GO_NEXT();
+handle_JumpIfZeroWholeLinear: {
+    const int64_t whole = run_linear_whole(state, statement->linear);
+    state.last_number = static_cast<double>(whole);
+    if (whole == 0)
+        GO_TARGET();
+    GO_NEXT();
+}
+handle_JumpIfZeroRealLinear:
+    value = run_linear_real(state, statement->linear);
+    state.last_number = value;
+    if (value == 0.0)
+        GO_TARGET();
+    GO_NEXT();
 handle_AssignGlobalReal:
     value = run_scalar_real(state, statement->scalar);
     state.last_number = value;

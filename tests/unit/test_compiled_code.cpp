@@ -509,24 +509,87 @@ private:
 
     void local_assignment(Bytes& code)
     {
+        const uint8_t kind = static_cast<uint8_t>(pick(1, 7));
+        const int index = pick(0, 2);
         code.push_back(42);
-        code.push_back(static_cast<uint8_t>(pick(1, 7)));
-        u16(code, pick(0, 2));
-        if (pick(0, 1) == 0)
-            whole_expression(code, 42);
-        else
-            expression(code, 0);
+        code.push_back(kind);
+        u16(code, index);
+        switch (pick(0, 2)) {
+        case 0: whole_expression(code, 42); break;
+        case 1: linear_expression(code, 42, kind, index); break;
+        default: expression(code, 0); break;
+        }
     }
 
     void global_assignment(Bytes& code)
     {
+        const uint8_t kind = static_cast<uint8_t>(pick(1, 7));
+        const int index = pick(0, 2);
         code.push_back(1);
-        code.push_back(static_cast<uint8_t>(pick(1, 7)));
-        u16(code, pick(0, 2));
-        if (pick(0, 2) == 0)
-            whole_expression(code, 1);
-        else
-            expression(code, 0);
+        code.push_back(kind);
+        u16(code, index);
+        switch (pick(0, 3)) {
+        case 0: whole_expression(code, 1); break;
+        case 1: linear_expression(code, 1, kind, index); break;
+        default: expression(code, 0); break;
+        }
+    }
+
+    // One operand, then operators each with a constant or a variable (of the
+    // scope, or global), or alone: the linear programs of both tiers
+    // (`v = v * 31 + i mod 65521`, `v = i * 0.5 + v`, `(i \ 3) and 1023`).
+    // The first operand is often the assigned variable (`kind`, `index`).
+    void linear_expression(Bytes& code, uint8_t scope, uint8_t kind, int index)
+    {
+        static const uint8_t kinds[] = {KindInteger, KindLong, KindDouble};
+        auto variable = [&](uint8_t variable_scope) {
+            code.push_back(variable_scope);
+            code.push_back(kinds[pick(0, 2)]);
+            u16(code, pick(0, 2));
+        };
+        auto constant = [&] {
+            if (pick(0, 2) == 0) {
+                const double values[] = {0.5, -2.5, 1e308, 3e9, -0.0, 0.1};
+                const double value = values[pick(0, 5)];
+                uint8_t raw[8];
+                std::memcpy(raw, &value, 8);
+                code.insert(code.end(), {2, 7});
+                code.insert(code.end(), raw, raw + 8);
+            } else {
+                const int32_t values[] = {3, 31, 65521, 0, -1, 1023, 2147483647, -2147483647 - 1, 1};
+                const int32_t value = values[pick(0, 8)];
+                const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+                code.insert(code.end(), {2, 5});
+                code.insert(code.end(), raw, raw + 4);
+            }
+        };
+        auto operand = [&] {
+            const int choice = pick(0, 5);
+            if (choice < 2)
+                constant();
+            else if (choice < 4 || scope == 1)
+                variable(1);
+            else
+                variable(scope);
+        };
+        if (pick(0, 1) == 0 && kind >= KindInteger) {
+            code.push_back(scope);
+            code.push_back(kind);
+            u16(code, index);
+        } else {
+            operand();
+        }
+        const int steps = pick(1, 4);
+        for (int i = 0; i < steps; ++i) {
+            static const uint8_t operators[] = {54, 55, 56, 57, 50, 51, 52, 59, 74, 60, 61, 62, 63, 64, 65, 54, 56};
+            if (pick(0, 7) == 0) {
+                code.push_back(pick(0, 1) == 0 ? 53 : 73);
+            } else {
+                operand();
+                code.push_back(operators[pick(0, sizeof operators - 1)]);
+            }
+        }
+        code.push_back(11);
     }
 
     // Integer and Long variables of a scope and whole literals with the
@@ -562,7 +625,10 @@ private:
     void conditional_jump(Bytes& code, Skipped skipped)
     {
         code.insert(code.end(), {0, 4});
-        expression(code, 0);
+        if (pick(0, 3) == 0)
+            linear_expression(code, m_in_subroutine && pick(0, 1) == 0 ? 42 : 1, KindDouble, pick(0, 2));
+        else
+            expression(code, 0);
         jump_offset(code, skipped, pick(0, 1) == 0);
     }
 
@@ -789,6 +855,10 @@ private:
             break;
         }
         case 0: // let g.KIND.N = expr
+            if (pick(0, 2) == 0) {
+                global_assignment(code);
+                break;
+            }
             code.push_back(1);
             code.push_back(static_cast<uint8_t>(pick(1, 7)));
             u16(code, pick(0, 3));
