@@ -125,6 +125,24 @@ void append_operator(std::vector<Op>& operations, Op::Code code)
     operations.push_back({code, 0, 0, 0, 0});
 }
 
+// An argument that is an Integer or Long parameter plus or minus a whole
+// 32-bit constant (the operations from `first` on): its read, sum and store
+// become one StoreParameterSum. The sum of two 32-bit numbers is exact, so the
+// general path's checked sum cannot fail on it.
+bool fold_parameter_argument(std::vector<Op>& operations, size_t first, uint8_t slot)
+{
+    if (operations.size() - first != 2 || operations[first].code != Op::RoundedParameter)
+        return false;
+    const Op& constant = operations[first + 1];
+    if ((constant.code != Op::AddConstant && constant.code != Op::SubtractConstant) || !is_whole_32(constant.value))
+        return false;
+    const double addend = constant.code == Op::AddConstant ? constant.value : -constant.value;
+    const uint32_t number = operations[first].offset;
+    operations.resize(first);
+    operations.push_back({Op::StoreParameterSum, 0, slot, number, addend});
+    return true;
+}
+
 // A numeric parameter of the running call, converted for its type.
 double parameter_value(RuntimeState& state, uint8_t type, uint32_t number)
 {
@@ -672,9 +690,11 @@ bool CompiledExpressions::compile_into(const CodeStream& code, size_t position, 
                 const uint8_t argument = bytes[pos++];
                 if (argument >= 13 || argument == KindVariant)
                     return false;
+                const size_t first = operations.size();
                 if (!compile_into(code, pos, base + depth, operations, pos))
                     return false;
-                operations.push_back({Op::StoreArgument, 0, 0, i, 0});
+                if (!fold_parameter_argument(operations, first, i))
+                    operations.push_back({Op::StoreArgument, 0, 0, i, 0});
             }
             // A byte 33 after the call runs statements from inside the
             // expression: the general path handles it.
@@ -985,6 +1005,12 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
     op_PassReference: {
         const uint16_t index = parameter_reference(state, op->offset).index;
         store_reference(state, op->count, ParamRef{op->kind, index});
+        DISPATCH();
+    }
+    op_StoreParameterSum: {
+        const double sum = round32(parameter_slot(state, op->offset)) + op->value;
+        state.last_number = sum;
+        store_argument(state, op->count, sum);
         DISPATCH();
     }
     op_CallFunction:

@@ -80,6 +80,10 @@ struct RuntimeState;
     X(StoreReference) /* kind = argument code, count = slot, offset = index: a reference for the next call level */          \
     X(PassReference) /* kind = argument code, count = slot, offset = parameter number: passes that parameter's reference on */ \
     X(CallFunction) /* kind = result type, offset = entry, value = resume position: pushes the result */                      \
+    /* StoreArgument of an Integer/Long parameter plus or minus a whole */                                                   \
+    /* 32-bit constant: the parameter's read, the sum (exact: no fault) */                                                   \
+    /* and the store as one operation. */                                                                                    \
+    X(StoreParameterSum) /* offset = parameter number, count = argument slot, value = the constant added */                  \
     /* Numeric fields of structures. `offset` packs a structure or parameter */                                            \
     /* number (low 16 bits) with a field number (high 16 bits). */                                                            \
     X(StructureField) /* kind, offset = structure | field: pushes the field's value */                                        \

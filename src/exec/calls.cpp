@@ -137,6 +137,18 @@ bool acts_on_result(uint8_t result_type) { return result_type == 0 || (result_ty
 
 }
 
+namespace {
+
+[[gnu::noinline]] void call_keeping_saved_string(Interpreter& interpreter, uint32_t entry, size_t resume)
+{
+    RuntimeState& state = interpreter.state();
+    std::string saved_string = state.saved_string;
+    interpreter.call_compiled_body(entry + 4, static_cast<uint32_t>(resume));
+    state.saved_string.swap(saved_string);
+}
+
+}
+
 double call_numeric_function(Interpreter& interpreter, uint32_t entry, size_t resume)
 {
     RuntimeState& state = interpreter.state();
@@ -144,13 +156,11 @@ double call_numeric_function(Interpreter& interpreter, uint32_t entry, size_t re
     // the call. Most callers have no string result pending, and then nothing
     // is copied.
     const double saved_number = state.saved_number;
-    if (state.saved_string.empty()) [[likely]] {
+    if (!state.saved_string.empty()) [[unlikely]] {
+        call_keeping_saved_string(interpreter, entry, resume);
+    } else {
         interpreter.call_compiled_body(entry + 4, static_cast<uint32_t>(resume));
         state.saved_string.clear();
-    } else {
-        std::string saved_string = state.saved_string;
-        interpreter.call_compiled_body(entry + 4, static_cast<uint32_t>(resume));
-        state.saved_string.swap(saved_string);
     }
     const double result = state.saved_number;
     state.saved_number = saved_number;

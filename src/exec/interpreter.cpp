@@ -148,9 +148,48 @@ void Interpreter::run()
     hold_argument_texts();
     check_stack();
     m_state.provision_frames();
+    run_statements();
+}
+
+void Interpreter::run_body(const CompiledStatement& first)
+{
+    // What run() does on entry, then the body's chain from its first
+    // statement, without a first round of the statement loop.
+    if (!m_stack_floor) [[unlikely]]
+        find_stack_floor();
+    SettleOnExit settle(*this);
+    hold_argument_texts();
+    check_stack();
+    m_state.provision_frames();
+    const AfterCompiled after = run_compiled_statements(first);
+    if (after == AfterCompiled::EndRun) [[likely]]
+        return;
+    if (after == AfterCompiled::Handler && run_handler())
+        return;
+    run_statements();
+}
+
+bool Interpreter::run_handler()
+{
     CodeStream& code = m_state.code;
-    const DispatchTable& dispatch = m_opcode_dispatch;
-    const DispatchTable& group = m_group_dispatch;
+    // The tables' handlers may read LastString.
+    if (m_last_string_store) [[unlikely]]
+        settle_before_statement(code.data()[code.position()]);
+    // The statement group is dispatched here rather than through its own
+    // handler: it holds most statements.
+    const uint8_t opcode = code.read_u8();
+    if (opcode == 0) {
+        if (StatementHandler handler = m_group_dispatch[code.read_u8()])
+            return handler(*this);
+    } else if (StatementHandler handler = m_opcode_dispatch[opcode]) {
+        return handler(*this);
+    }
+    return false;
+}
+
+void Interpreter::run_statements()
+{
+    CodeStream& code = m_state.code;
     // A statement runs only when its opcode is not the last byte of the code:
     // the opcode is read before the end test. Compiled statements are at least
     // two bytes long, so they pass that test by construction and are looked up
@@ -171,20 +210,8 @@ void Interpreter::run()
                     return;
             }
         }
-        // The tables' handlers may read LastString.
-        if (m_last_string_store) [[unlikely]]
-            settle_before_statement(code.data()[code.position()]);
-        // The statement group is dispatched here rather than through its own
-        // handler: it holds most statements.
-        const uint8_t opcode = code.read_u8();
-        if (opcode == 0) {
-            if (StatementHandler handler = group[code.read_u8()])
-                if (handler(*this))
-                    return;
-        } else if (StatementHandler handler = dispatch[opcode]) {
-            if (handler(*this))
-                return;
-        }
+        if (run_handler())
+            return;
     }
 }
 
@@ -663,15 +690,6 @@ void Interpreter::call_body(const CompiledStatement& statement)
     if (statement.expression.count != 0)
         run_compiled(*this, statement.expression.operations);
     call_compiled_body(statement.target, statement.next);
-}
-
-void Interpreter::call_compiled_body(uint32_t start, uint32_t resume)
-{
-    m_state.return_stack.push_back(resume);
-    m_state.enter_call_level();
-    m_state.code.seek(start);
-    run();
-    m_state.code.seek(resume);
 }
 
 namespace {

@@ -115,8 +115,22 @@ public:
     // Runs a body as a call from compiled code whose arguments are in place:
     // the resume position goes on the return stack, the level is entered, the
     // body runs from `start` in a run of its own, and the position is put
-    // back to `resume`.
-    void call_compiled_body(uint32_t start, uint32_t resume);
+    // back to `resume`. Inlined into the call operations: one frame less per
+    // call level.
+    [[gnu::always_inline]] void call_compiled_body(uint32_t start, uint32_t resume)
+    {
+        m_state.return_stack.push_back(resume);
+        m_state.enter_call_level();
+        m_state.code.seek(start);
+        // A body whose first statement is compiled is entered at it; under a
+        // trace or a statement budget the statement loop sees it as every other.
+        const CompiledStatement* first = m_watched ? nullptr : m_statements.find(m_state.code, start, m_compiled);
+        if (first) [[likely]]
+            run_body(*first);
+        else
+            run();
+        m_state.code.seek(resume);
+    }
 
     // Position of the opcode of the statement being executed (innermost run).
     size_t statement_position() const { return m_statement_position; }
@@ -164,6 +178,14 @@ private:
     const std::string* string_variable_alone();
     bool string_variable_alone(std::vector<std::string>*& store, size_t& index);
     void settle_before_statement(uint8_t opcode);
+    // The statement loop of run(), from the code position.
+    void run_statements();
+    // The tables' handler of the statement at the code position; true when
+    // it ends the run.
+    bool run_handler();
+    // A run that starts at a compiled statement (the first of a body entered
+    // by a compiled call).
+    void run_body(const CompiledStatement& first);
     // What the statement loop does after a run of compiled statements: go on
     // from the position reached, let the tables' handler run the statement
     // there, or end this run (the end of a body).

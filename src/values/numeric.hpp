@@ -27,7 +27,7 @@ BASALT_HOT_INLINE int32_t round32(double x)
 }
 
 // Drop the fraction, toward zero.
-inline int32_t trunc32(double x)
+[[gnu::always_inline]] inline int32_t trunc32(double x)
 {
     if (!(x > -2147483649.0 && x < 2147483648.0)) [[unlikely]]
         raise_out_of_range(x);

@@ -112,7 +112,7 @@ private:
     //     endbody
     // a:  ifnot p COMPARISON C2 goto b
     //     result p (or EXPR)          [endbody, sometimes]
-    // b:  result R(p - 1) [+ R(p - 2)] OPERATOR EXPR
+    // b:  result R(p - 1) [+ R(p - 2)] OPERATOR EXPR (see recursion_argument)
     //     endbody
     // EXPR reads p among other operands. Its callers pass (EXPR AND 7),
     // sometimes plus one half, so that every recursion ends.
@@ -176,10 +176,7 @@ private:
         code.push_back(14);
         const int calls = pick(1, 2);
         for (int i = 0; i < calls; ++i) {
-            call_r(code, [&] {
-                parameter();
-                code.insert(code.end(), {2, 1, static_cast<uint8_t>(i + 1), 55, 11});
-            });
+            call_r(code, [&] { recursion_argument(code, parameter, i + 1); });
             if (i > 0)
                 code.push_back(54);
         }
@@ -192,6 +189,38 @@ private:
         m_in_function = false;
         const uint32_t length = static_cast<uint32_t>(code.size() - m_function_r);
         std::memcpy(code.data() + m_function_r, &length, 4);
+    }
+
+    // R's argument in its own calls, each smaller than p: p - STEP with STEP a
+    // Byte, p + (-STEP) with a Short, p - 40000 with a Long (whole constants
+    // of every width: the parameter, the sum and the store may be one
+    // operation; not for a Short p, which would wrap around), or
+    // p - (STEP + 0.5) (a fraction: they may not).
+    template <typename Parameter>
+    void recursion_argument(Bytes& code, Parameter parameter, int step)
+    {
+        parameter();
+        int form = pick(0, 3);
+        if (form == 2 && m_r_kind == KindShort)
+            form = 0;
+        switch (form) {
+        case 0: code.insert(code.end(), {2, 1, static_cast<uint8_t>(step), 55}); break;
+        case 1:
+            code.insert(code.end(), {2, 2});
+            u16(code, -step);
+            code.push_back(54);
+            break;
+        case 2: code.insert(code.end(), {2, 5, 0x40, 0x9C, 0, 0, 55}); break;
+        default: {
+            const double fraction = step + 0.5;
+            const uint8_t* raw = reinterpret_cast<const uint8_t*>(&fraction);
+            code.insert(code.end(), {2, 7});
+            code.insert(code.end(), raw, raw + 8);
+            code.push_back(55);
+            break;
+        }
+        }
+        code.push_back(11);
     }
 
     // UserFunctionCall(5 R (KIND argument)), the result a Long or a Double.
