@@ -461,7 +461,7 @@ private:
             if (other == 1)
                 subscript(code, 1);
             else if (other == 2)
-                place(variable, addend + 1);
+                place(variable, static_cast<int32_t>(static_cast<uint32_t>(addend) + 1)); // wraps at the top
             else if (other == 3)
                 place((variable + 1) % 4, addend);
             else
