@@ -3,6 +3,7 @@
 // disasm.
 #include "console/console.hpp"
 #include "exec/interpreter.hpp"
+#include "exec/own_stack.hpp"
 #include "loader/payload.hpp"
 #include "tools/assembler.hpp"
 #include "tools/disassembler.hpp"
@@ -103,11 +104,12 @@ std::string describe(const CodeStream& code, size_t position)
     }
 }
 
-// Runs the interpreter on a thread of its own with a stack large enough for
-// deeply recursive programs (about a million call levels). Every level keeps a
-// frame until shut-down, so a recursion without end must meet the stack
-// overflow check before it has taken gigabytes of memory; sanitizer builds use
-// larger native frames and get a larger stack, and so do unoptimised builds.
+// Runs the interpreter on a stack large enough for deeply recursive programs
+// (about a million call levels). Every level keeps a frame until shut-down,
+// so a recursion without end must meet the stack overflow check before it has
+// taken gigabytes of memory; sanitizer builds use larger native frames and get
+// a larger stack, and so do unoptimised builds. The stack is switched to on
+// this thread; where that cannot be done, a thread of its own gets the stack.
 #if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
 constexpr size_t kInterpreterStackSize = size_t(512) << 20;
 #else
@@ -119,27 +121,33 @@ void run_with_large_stack(Body body)
     struct Job {
         Body* body;
         std::exception_ptr error;
-    } job{&body, nullptr};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, kInterpreterStackSize);
-    pthread_t thread;
-    auto entry = [](void* argument) -> void* {
-        auto* j = static_cast<Job*>(argument);
-        try {
-            (*j->body)();
-        } catch (...) {
-            j->error = std::current_exception();
+        static void run(void* argument)
+        {
+            auto* job = static_cast<Job*>(argument);
+            try {
+                (*job->body)();
+            } catch (...) {
+                job->error = std::current_exception();
+            }
         }
-        return nullptr;
-    };
-    if (pthread_create(&thread, &attributes, entry, &job) != 0) {
+    } job{&body, nullptr};
+    if (!run_on_own_stack(kInterpreterStackSize, Job::run, &job)) {
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, kInterpreterStackSize);
+        pthread_t thread;
+        auto entry = [](void* argument) -> void* {
+            Job::run(argument);
+            return nullptr;
+        };
+        if (pthread_create(&thread, &attributes, entry, &job) != 0) {
+            pthread_attr_destroy(&attributes);
+            body();
+            return;
+        }
         pthread_attr_destroy(&attributes);
-        body();
-        return;
+        pthread_join(thread, nullptr);
     }
-    pthread_attr_destroy(&attributes);
-    pthread_join(thread, nullptr);
     if (job.error)
         std::rethrow_exception(job.error);
 }
@@ -406,11 +414,18 @@ int main(int argc, char** argv)
     using namespace basalt;
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        const std::filesystem::path self = own_executable();
-        if (auto program = read_program_file(self)) {
+        // The executable is opened through its link in /proc; its name is
+        // looked up only when it carries a program (or to name it in an error).
+        std::optional<ProgramFile> own_program;
+        try {
+            own_program = read_program_file("/proc/self/exe");
+        } catch (const PayloadError&) {
+            own_program = read_program_file(own_executable());
+        }
+        if (auto& program = own_program) {
             RunSettings settings;
             settings.trace = setting_enabled("BASALT_TRACE");
-            return run_program(std::move(*program), self, std::move(args), settings);
+            return run_program(std::move(*program), own_executable(), std::move(args), settings);
         }
         return tool_main(std::move(args));
     } catch (const PayloadError& error) {

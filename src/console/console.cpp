@@ -16,6 +16,8 @@ console::ConsoleState& console_of(RuntimeState& state)
 
 void console_print(RuntimeState& state, std::string_view text) { console_of(state).print(text); }
 
+void console_print_line(RuntimeState& state, std::string_view text) { console_of(state).print_line(text); }
+
 void console_write_unbuffered(RuntimeState& state, std::string_view text) { console_of(state).write_unbuffered(text); }
 
 void console_flush(RuntimeState& state)

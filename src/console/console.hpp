@@ -19,6 +19,8 @@ console::ConsoleState& console_of(RuntimeState& state);
 // PRINT's text: the plain standard output stream until the program takes the
 // screen, the screen after. Raises the I/O error when standard output fails.
 void console_print(RuntimeState& state, std::string_view text);
+// The same for a text and the line end after it, flushed once: one write.
+void console_print_line(RuntimeState& state, std::string_view text);
 
 // The unbuffered write's text (straight to the descriptor while the stream is
 // plain).

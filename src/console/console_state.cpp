@@ -77,7 +77,7 @@ void ConsoleState::configure(const RuntimeState& state)
 
 // ---- output -----------------------------------------------------------------
 
-void ConsoleState::write_stream(std::string_view text, bool buffered)
+void ConsoleState::write_stream(std::string_view text, bool buffered, Flush flush)
 {
     // Colours chosen by the program travel in the plain stream as escape
     // sequences when it goes to a terminal.
@@ -89,7 +89,8 @@ void ConsoleState::write_stream(std::string_view text, bool buffered)
         text = with_colour;
     }
     if (buffered) {
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) [[unlikely]]
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+            (flush == Flush::Now && std::fflush(stdout) != 0)) [[unlikely]]
             throw RuntimeError(std::string("I/O error writing to standard output: ") + std::strerror(errno));
     } else {
         // The result of the unbuffered write is not checked.
@@ -99,9 +100,15 @@ void ConsoleState::write_stream(std::string_view text, bool buffered)
 
 void ConsoleState::print(std::string_view text) { write_text(text, true); }
 
+void ConsoleState::print_line(std::string_view text)
+{
+    write_text(text, true, Flush::Later);
+    write_text("\r\n", true);
+}
+
 void ConsoleState::write_unbuffered(std::string_view text) { write_text(text, false); }
 
-void ConsoleState::write_text(std::string_view text, bool buffered)
+void ConsoleState::write_text(std::string_view text, bool buffered, Flush flush)
 {
     if (active() && !m_finished) {
         auto held = guard();
@@ -111,7 +118,7 @@ void ConsoleState::write_text(std::string_view text, bool buffered)
             return;
         }
     }
-    write_stream(text, buffered);
+    write_stream(text, buffered, flush);
 }
 
 void ConsoleState::take_screen()

@@ -51,6 +51,8 @@ public:
     // unbuffered write (straight to the descriptor): the plain text stream
     // until the screen is taken, the screen after.
     void print(std::string_view text);
+    // PRINT's text and the line end after it, flushed together.
+    void print_line(std::string_view text);
     void write_unbuffered(std::string_view text);
 
     // The screen operations.
@@ -117,8 +119,9 @@ private:
     void flusher();
     void stop_flusher();
     // The screen when it is taken, else the plain stream.
-    void write_text(std::string_view text, bool buffered);
-    void write_stream(std::string_view text, bool buffered);
+    enum class Flush { Now, Later };
+    void write_text(std::string_view text, bool buffered, Flush flush = Flush::Now);
+    void write_stream(std::string_view text, bool buffered, Flush flush);
     void pump_keys();
     void write_dump() const;
     int end_row() const;

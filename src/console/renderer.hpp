@@ -41,8 +41,9 @@ private:
 
     static constexpr uint32_t kUnknown = 0xFFFFFFFF;
     // What each cell of the terminal shows: character | attribute << 8, or
-    // kUnknown.
-    std::array<uint32_t, kScreenCells> m_drawn{};
+    // kUnknown. Filled by the first render (m_clear starts true), so a
+    // program that never draws never touches it.
+    std::array<uint32_t, kScreenCells> m_drawn;
     bool m_clear = true;
     int m_columns = kColumns;
     int m_rows = kRows;

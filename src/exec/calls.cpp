@@ -106,6 +106,8 @@ void read_vararg_items(Interpreter& interpreter)
     state.vararg_string_count = static_cast<int32_t>(strings.size());
     for (int i = 0; i < number_count; ++i)
         state.vararg_numbers[static_cast<size_t>(i) + 1] = numbers[static_cast<size_t>(i)];
+    if (state.vararg_strings.size() < strings.size() + 1)
+        state.vararg_strings.resize(strings.size() + 1);
     for (size_t i = 0; i < strings.size(); ++i)
         state.vararg_strings[i + 1] = std::move(strings[i]);
 }
@@ -368,8 +370,9 @@ void fn_vararg_number(Interpreter& interpreter, EvalStacks& stacks)
 
 void fn_vararg_string(Interpreter& interpreter, EvalStacks& stacks)
 {
-    const int32_t n = round32(interpreter.evaluate_number()) & 255;
-    stacks.push_string(interpreter.state().vararg_strings[static_cast<size_t>(n)]);
+    const size_t n = static_cast<size_t>(round32(interpreter.evaluate_number()) & 255);
+    const std::vector<std::string>& slots = interpreter.state().vararg_strings;
+    stacks.push_string(n < slots.size() ? std::string_view(slots[n]) : std::string_view());
 }
 
 namespace {

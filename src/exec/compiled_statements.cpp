@@ -64,6 +64,11 @@ void CompiledStatements::compile_linear_form(CompiledStatement& statement)
     statement.linear = kept.get();
     m_linear.push_back(std::move(kept));
     statement.code = linear;
+    using Linear = LinearOperation;
+    if (linear == Code::AssignGlobalDoubleLinear && operations.size() == 4 &&
+        (operations[0].code == Linear::PushGlobal32 || operations[0].code == Linear::PushGlobalDouble) &&
+        operations[1].code == Linear::MultiplyConstant && operations[2].code == Linear::AddGlobalDouble)
+        statement.code = Code::MultiplyAddGlobalDouble;
 }
 
 bool CompiledStatements::ends_body(const CodeStream& code, const CompiledStatement& statement)

@@ -98,6 +98,10 @@ namespace basalt {
     X(AssignLocalDoubleLinear)                                                                                         \
     X(JumpIfZeroWholeLinear)                                                                                           \
     X(JumpIfZeroRealLinear)                                                                                            \
+    /* `let v = w * constant + v` on a global Double v and a global Integer, */                                        \
+    /* Long or Double w: AssignGlobalDoubleLinear on the program PushGlobal32 */                                        \
+    /* or PushGlobalDouble, MultiplyConstant, AddGlobalDouble, without a runner. */                                    \
+    X(MultiplyAddGlobalDouble)                                                                                         \
     /* AssignParameterElementWhole on an Integer or Long element, and */                                              \
     /* AssignParameterElementReal on a Double one: stored without the kind's */                                       \
     /* dispatch. The Update forms are those whose value starts by reading */                                          \
@@ -146,6 +150,9 @@ struct CompiledStatement {
     // The compiled statements at `next` and at `target`, linked on first use.
     mutable const CompiledStatement* after_next = nullptr;
     mutable const CompiledStatement* after_target = nullptr;
+    // The chain's handler of the statement's form, set when the chain first
+    // enters or links it.
+    mutable const void* handler = nullptr;
 };
 
 class CompiledStatements {

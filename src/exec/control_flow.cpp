@@ -159,10 +159,11 @@ bool step_loop(RuntimeState& state)
 bool step_whole_loop(RuntimeState& state)
 {
     // step_loop for a loop with a whole step on an Integer or Long variable,
-    // where the variable is in its store.
+    // where the variable is in its store: a global's store is in the record.
     if (state.for_top != 0) [[likely]] {
         ForRecord& record = state.for_stack[state.for_top - 1];
-        if (record.whole_step != 0) {
+        const int32_t step = record.whole_step;
+        if (step != 0) [[likely]] {
             ByteStore* store = record.whole_store;
             if (!store && state.call_depth > 0)
                 store = &state.current_frame().numbers[record.kind];
@@ -171,11 +172,14 @@ bool step_whole_loop(RuntimeState& state)
                 state.last_number = record.step;
                 int32_t current;
                 std::memcpy(&current, store->data() + at, 4);
-                const int32_t next =
-                    static_cast<int32_t>(static_cast<uint32_t>(current) + static_cast<uint32_t>(record.whole_step));
+                const int32_t next = static_cast<int32_t>(static_cast<uint32_t>(current) + static_cast<uint32_t>(step));
                 std::memcpy(store->data() + at, &next, 4);
-                if (record.whole_step > 0 ? next <= record.whole_limit : next >= record.whole_limit)
+                if (step > 0) {
+                    if (next <= record.whole_limit)
+                        return true;
+                } else if (next >= record.whole_limit) {
                     return true;
+                }
                 --state.for_top;
                 --state.for_depth;
                 return false;

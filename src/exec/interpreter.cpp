@@ -4,6 +4,7 @@
 #include "eval/subscript_terms.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
+#include "exec/own_stack.hpp"
 #include "exec/statement_handlers.hpp"
 #include "exec/statement_table.hpp"
 #include "exec/structures.hpp"
@@ -83,10 +84,19 @@ Interpreter::Interpreter(RuntimeState& state, InterpreterOptions options)
 
 void Interpreter::find_stack_floor()
 {
-    pthread_attr_t attributes;
+    // The stack the command line switched to is known without asking the
+    // thread library (which, for the first thread, reads the process's
+    // memory map and reports the stack it started on).
+    const StackRange own = own_stack();
+    char probe;
     void* low = nullptr;
     size_t size = 0;
-    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+    if (own.low && &probe >= own.low && &probe < own.low + own.size) {
+        low = const_cast<char*>(own.low);
+        size = own.size;
+    }
+    pthread_attr_t attributes;
+    if (!low && pthread_getattr_np(pthread_self(), &attributes) == 0) {
         pthread_attr_getstack(&attributes, &low, &size);
         pthread_attr_destroy(&attributes);
     }
@@ -246,7 +256,7 @@ Interpreter::AfterCompiled Interpreter::run_compiled_statements(const CompiledSt
 #define RUN_STATEMENT()                                                                                                \
     do {                                                                                                               \
         m_statement_position = statement->position;                                                                    \
-        goto* kHandlers[statement->code];                                                                              \
+        goto* statement->handler;                                                                                      \
     } while (0)
     // Goes on at the statement's end or at its jump target.
 #define GO_ON(link_slot, at)                                                                                           \
@@ -258,6 +268,7 @@ Interpreter::AfterCompiled Interpreter::run_compiled_statements(const CompiledSt
                 state.code.seek(statement->at);                                                                        \
                 return AfterCompiled::Continue;                                                                        \
             }                                                                                                          \
+            following->handler = kHandlers[following->code];                                                          \
         }                                                                                                              \
         statement = following;                                                                                         \
         RUN_STATEMENT();                                                                                               \
@@ -271,6 +282,7 @@ Interpreter::AfterCompiled Interpreter::run_compiled_statements(const CompiledSt
         return AfterCompiled::Handler;                                                                                 \
     } while (0)
 
+    first.handler = kHandlers[first.code];
     RUN_STATEMENT();
 
 handle_Next:
@@ -419,6 +431,35 @@ handle_JumpIfZeroRealLinear:
     if (value == 0.0)
         GO_TARGET();
     GO_NEXT();
+handle_MultiplyAddGlobalDouble: {
+    // The linear program's three operations, each as the runner does it.
+    const LinearOperation* operations = statement->linear;
+    const ByteStore& doubles = state.number_vars[KindDouble];
+    double w = 0;
+    if (operations[0].code == LinearOperation::PushGlobal32) {
+        const ByteStore& store = state.number_vars[operations[0].kind];
+        if (operations[0].offset + 4 <= store.size()) [[likely]] {
+            int32_t loaded;
+            std::memcpy(&loaded, store.data() + operations[0].offset, 4);
+            w = loaded;
+        }
+    } else if (operations[0].offset + 8 <= doubles.size()) [[likely]] {
+        std::memcpy(&w, doubles.data() + operations[0].offset, 8);
+    }
+    const double c = operations[1].value;
+    const double product = w * c;
+    if (!std::isfinite(product)) [[unlikely]]
+        raise_float_fault(w, c, product, "multiplication");
+    double v = 0;
+    if (operations[2].offset + 8 <= doubles.size()) [[likely]]
+        std::memcpy(&v, doubles.data() + operations[2].offset, 8);
+    value = product + v;
+    if (!std::isfinite(value)) [[unlikely]]
+        raise_float_fault(product, v, value, "addition");
+    state.last_number = value;
+    put(state.number_vars[KindDouble], statement->offset, value);
+    GO_NEXT();
+}
 handle_AssignGlobalReal:
     value = run_scalar_real(state, statement->scalar);
     state.last_number = value;
@@ -454,7 +495,17 @@ handle_CompareGlobal32: {
             std::memcpy(&loaded, right_store.data() + right.offset, 4);
             b = loaded;
         }
-        const bool holds = compare_whole(right.code, a, b);
+        // compare_whole without its switch: the outcomes (less, equal,
+        // greater) for which each comparison holds, in the order of the codes.
+        static constexpr uint8_t kHolds[] = {0b010, 0b101, 0b100, 0b001, 0b110, 0b011};
+        static_assert(ScalarOperation::LessConstant == ScalarOperation::EqualConstant + 3 &&
+                      ScalarOperation::LessOrEqualConstant == ScalarOperation::EqualConstant + 5 &&
+                      ScalarOperation::LessGlobal32 == ScalarOperation::EqualGlobal32 + 3 &&
+                      ScalarOperation::LessOrEqualGlobal32 == ScalarOperation::EqualGlobal32 + 5);
+        const int comparison = constant ? right.code - ScalarOperation::EqualConstant
+                                        : right.code - ScalarOperation::EqualGlobal32;
+        const int outcome = 1 << ((a > b) - (a < b) + 1);
+        const bool holds = (kHolds[comparison] & outcome) != 0;
         state.last_number = holds ? -1.0 : 0.0;
         if (holds)
             GO_NEXT();

@@ -18,12 +18,20 @@ constexpr uint8_t kStayOnLine = 11;
 bool print_line(Interpreter& interpreter)
 {
     RuntimeState& state = interpreter.state();
-    if (interpreter.evaluate_last() == String)
-        console_print(state, state.last_string);
+    std::string number;
+    const bool is_string = interpreter.evaluate_last() == String;
+    if (!is_string)
+        number = format_print(state.last_number, state.decimal_separator);
+    const std::string_view text = is_string ? std::string_view(state.last_string) : std::string_view(number);
+    // The text and its line end leave in one write. Without the byte that
+    // says which, the text is printed before reading it fails.
+    CodeStream& code = interpreter.code();
+    if (code.at_end()) [[unlikely]]
+        console_print(state, text);
+    if (code.read_u8() != kStayOnLine)
+        console_print_line(state, text);
     else
-        console_print(state, format_print(state.last_number, state.decimal_separator));
-    if (interpreter.code().read_u8() != kStayOnLine)
-        console_print(state, "\r\n");
+        console_print(state, text);
     return false;
 }
 

@@ -184,7 +184,9 @@ struct RuntimeState {
     std::vector<std::string> param_strings;
     std::vector<uint32_t> return_stack;
     std::array<double, kVarArgCapacity + 1> vararg_numbers{};
-    std::array<std::string, kVarArgCapacity + 1> vararg_strings;
+    // Slots 1 … 256, grown by the calls that fill them (most programs never
+    // do); a slot not there reads as "".
+    std::vector<std::string> vararg_strings;
     int32_t vararg_number_count = 0;
     int32_t vararg_string_count = 0;
 

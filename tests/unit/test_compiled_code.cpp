@@ -601,14 +601,22 @@ private:
             else
                 variable(scope);
         };
-        if (pick(0, 1) == 0 && kind >= KindInteger) {
+        if (pick(0, 5) == 0) {
+            // v = w * c + v, on a Double v now and then
+            variable(pick(0, 1) == 0 ? 1 : scope);
+            constant();
+            code.push_back(56);
+            code.insert(code.end(), {scope, KindDouble});
+            u16(code, pick(0, 1) == 0 ? index : pick(0, 2));
+            code.push_back(54);
+        } else if (pick(0, 1) == 0 && kind >= KindInteger) {
             code.push_back(scope);
             code.push_back(kind);
             u16(code, index);
         } else {
             operand();
         }
-        const int steps = pick(1, 4);
+        const int steps = pick(0, 3);
         for (int i = 0; i < steps; ++i) {
             static const uint8_t operators[] = {54, 55, 56, 57, 50, 51, 52, 59, 74, 60, 61, 62, 63, 64, 65, 54, 56};
             if (pick(0, 7) == 0) {
@@ -1585,5 +1593,67 @@ TEST(CompiledCode, WholeLoopLimits)
         const Outcome compiled = run(code, 0, true);
         EXPECT_EQ(compiled.error, general.error) << "start " << c.start << " limit " << c.limit;
         EXPECT_TRUE(compiled == general) << "start " << c.start << " limit " << c.limit;
+    }
+}
+
+TEST(CompiledCode, GlobalComparisonsAndMultiplyAdd)
+{
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    auto long_literal = [](int32_t value) {
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+        return Bytes{2, 5, raw[0], raw[1], raw[2], raw[3]};
+    };
+    auto double_literal = [](double value) {
+        uint8_t raw[8];
+        std::memcpy(raw, &value, 8);
+        return Bytes{2, 7, raw[0], raw[1], raw[2], raw[3], raw[4], raw[5], raw[6], raw[7]};
+    };
+    // ifnot g.long.1 COMPARISON RIGHT goto over `let g.double.3 = 9`: each
+    // comparison with a right operand less than, equal to and greater than
+    // g.long.1 (globals 0 … 3 start as their number), a constant or a global.
+    const Bytes rights[] = {long_literal(0), long_literal(1), long_literal(2), {1, 3, 0, 0}, {1, 3, 1, 0}, {1, 5, 2, 0}};
+    for (uint8_t comparison = 60; comparison <= 65; ++comparison) {
+        for (const Bytes& right : rights) {
+            const Bytes code = join({{0, 4, 1, 5, 1, 0}, right, {comparison, 11, 8, 0, 0, 0},
+                                     {1, 7, 3, 0, 2, 1, 9, 11}, {34, 34}});
+            const Outcome general = run(code, 0, false);
+            const Outcome compiled = run(code, 0, true);
+            EXPECT_EQ(compiled.error, general.error) << "comparison " << int(comparison);
+            EXPECT_TRUE(compiled == general) << "comparison " << int(comparison) << ", right " << int(right[1]);
+        }
+    }
+    // let g.double.D = g.KIND.W * C + g.double.V (or - g.double.V), twice (and the program run
+    // twice), from the edge values (doubles 3e9, -0, 0.5, -2147483648.5;
+    // longs 2147483647, -2^31, -1, 1048575): the faults of the product and
+    // of the sum, operands beyond their stores, and -0.
+    struct Case {
+        Bytes w;
+        double c;
+        uint8_t v;
+        uint8_t d;
+        uint8_t operation = 54;
+    };
+    const Case cases[] = {
+        {{1, 5, 0, 0}, 0.5, 2, 2},   // the benchmark's shape
+        {{1, 3, 1, 0}, -0.0, 1, 1},  // -0 * ... + -0
+        {{1, 7, 0, 0}, 1e300, 0, 0}, // the product overflows
+        {{1, 5, 0, 0}, 1e300, 3, 3}, // the sum overflows on the way
+        {{1, 7, 3, 0}, 2.5, 40, 1},  // V beyond its store reads as 0
+        {{1, 5, 40, 0}, 2.5, 1, 1},  // W beyond its store
+        {{1, 7, 40, 0}, 2.5, 1, 50}, // D beyond its store grows it
+        {{1, 5, 3, 0}, 0.5, 2, 2, 55}, // a difference: not this form
+    };
+    for (const Case& c : cases) {
+        const Bytes statement = join({{1, 7, c.d, 0}, c.w, double_literal(c.c), {56, 1, 7, c.v, 0, c.operation, 11}});
+        const Bytes code = join({statement, statement, {34, 34}});
+        const Outcome general = run(code, 0, false, Starts::Edges);
+        const Outcome compiled = run(code, 0, true, Starts::Edges);
+        EXPECT_EQ(compiled.error, general.error) << "constant " << c.c;
+        EXPECT_TRUE(compiled == general) << "constant " << c.c;
     }
 }
