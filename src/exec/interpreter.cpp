@@ -118,6 +118,36 @@ void Interpreter::stack_overflow()
 
 namespace {
 
+// w * c + v for MultiplyAddGlobalDouble: the linear program's three
+// operations, each as the linear runner does it. Always inlined in optimised
+// builds; elsewhere a call, so that the chain's frame does not grow.
+BASALT_HOT_INLINE double multiply_add_global_double(const RuntimeState& state, const LinearOperation* operations)
+{
+    const ByteStore& doubles = state.number_vars[KindDouble];
+    double w = 0;
+    if (operations[0].code == LinearOperation::PushGlobal32) {
+        const ByteStore& store = state.number_vars[operations[0].kind];
+        if (operations[0].offset + 4 <= store.size()) [[likely]] {
+            int32_t loaded;
+            std::memcpy(&loaded, store.data() + operations[0].offset, 4);
+            w = loaded;
+        }
+    } else if (operations[0].offset + 8 <= doubles.size()) [[likely]] {
+        std::memcpy(&w, doubles.data() + operations[0].offset, 8);
+    }
+    const double c = operations[1].value;
+    const double product = w * c;
+    if (!std::isfinite(product)) [[unlikely]]
+        raise_float_fault(w, c, product, "multiplication");
+    double v = 0;
+    if (operations[2].offset + 8 <= doubles.size()) [[likely]]
+        std::memcpy(&v, doubles.data() + operations[2].offset, 8);
+    const double sum = product + v;
+    if (!std::isfinite(sum)) [[unlikely]]
+        raise_float_fault(product, v, sum, "addition");
+    return sum;
+}
+
 // Copies a pending LastString on every way out of a run, errors included: the
 // caller, an event route or a callback guard may read it.
 class SettleOnExit {
@@ -431,35 +461,11 @@ handle_JumpIfZeroRealLinear:
     if (value == 0.0)
         GO_TARGET();
     GO_NEXT();
-handle_MultiplyAddGlobalDouble: {
-    // The linear program's three operations, each as the runner does it.
-    const LinearOperation* operations = statement->linear;
-    const ByteStore& doubles = state.number_vars[KindDouble];
-    double w = 0;
-    if (operations[0].code == LinearOperation::PushGlobal32) {
-        const ByteStore& store = state.number_vars[operations[0].kind];
-        if (operations[0].offset + 4 <= store.size()) [[likely]] {
-            int32_t loaded;
-            std::memcpy(&loaded, store.data() + operations[0].offset, 4);
-            w = loaded;
-        }
-    } else if (operations[0].offset + 8 <= doubles.size()) [[likely]] {
-        std::memcpy(&w, doubles.data() + operations[0].offset, 8);
-    }
-    const double c = operations[1].value;
-    const double product = w * c;
-    if (!std::isfinite(product)) [[unlikely]]
-        raise_float_fault(w, c, product, "multiplication");
-    double v = 0;
-    if (operations[2].offset + 8 <= doubles.size()) [[likely]]
-        std::memcpy(&v, doubles.data() + operations[2].offset, 8);
-    value = product + v;
-    if (!std::isfinite(value)) [[unlikely]]
-        raise_float_fault(product, v, value, "addition");
+handle_MultiplyAddGlobalDouble:
+    value = multiply_add_global_double(state, statement->linear);
     state.last_number = value;
     put(state.number_vars[KindDouble], statement->offset, value);
     GO_NEXT();
-}
 handle_AssignGlobalReal:
     value = run_scalar_real(state, statement->scalar);
     state.last_number = value;

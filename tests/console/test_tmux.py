@@ -31,9 +31,14 @@ exec sleep 600
 
 
 class Pane:
+    # Every pane gets a tmux server of its own: kill-server returns before the
+    # old server has gone, and a new session on its socket could meet it.
+    count = 0
+
     def __init__(self, basalt, program, work, columns=80, rows=30, env=None):
         self.work = work
-        self.socket = "basalt-test-%d" % os.getpid()
+        Pane.count += 1
+        self.socket = "basalt-test-%d-%d" % (os.getpid(), Pane.count)
         binary = os.path.join(work, "program.bin")
         subprocess.run([basalt, "asm", os.path.join(HERE, program), "-o", binary], check=True)
         runner = os.path.join(work, "runner.sh")
