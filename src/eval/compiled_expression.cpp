@@ -408,10 +408,13 @@ bool subscript_term(const Op* operations, size_t count, uint8_t& packed, Subscri
         break;
     default: return false;
     }
-    packed = SubscriptTerm::pack(source, variable.kind);
     term = {variable.offset, 0};
-    if (count == 1)
+    if (count == 1) {
+        packed = SubscriptTerm::pack(source == SubscriptTerm::Global32 ? SubscriptTerm::Global32Alone : source,
+                                     variable.kind);
         return true;
+    }
+    packed = SubscriptTerm::pack(source, variable.kind);
     // The sum of a 32-bit number and such a constant is exact, as the
     // general path's double sum is.
     const Op& constant = operations[1];
@@ -952,10 +955,10 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
         ++op; // its SubscriptData
         DISPATCH();
     op_ElementLoadOf:
-        *top++ = load_numeric_element(state, op->kind, term_element_position<1>(state, op));
+        *top++ = term_element_value<1>(state, op);
         DISPATCH();
     op_ElementLoadOf2:
-        *top++ = load_numeric_element(state, op->kind, term_element_position<2>(state, op));
+        *top++ = term_element_value<2>(state, op);
         ++op;
         DISPATCH();
     op_SubscriptData: DISPATCH();

@@ -21,6 +21,9 @@ using Scalar = ScalarOperation;
 
 // The largest magnitude up to which every whole number is a double.
 constexpr double kExact = 9007199254740992.0;
+// The largest magnitude of a whole value beyond kExact that the whole tier
+// keeps (see compile_scalar): 2^62, far from the ends of 64 bits.
+constexpr double kWide = 4611686018427387904.0;
 
 // What the tier choice knows about a value on the stack: whether it is a
 // whole number, how large it can be, and whether the general path could make
@@ -372,17 +375,20 @@ BASALT_HOT_INLINE T field_value(RuntimeState& state, const Scalar* op)
 
 // The element a PushElement or fused operation reads (the first form for one
 // subscript term, the second for two): a whole number of its kind in the
-// whole tier, where only the integer kinds occur.
+// whole tier, where only the integer kinds occur; a Long (and in the real
+// tier a Double) at its known width.
 template <typename V, int Count>
 BASALT_HOT_INLINE V element_value(RuntimeState& state, const Scalar* op)
 {
-    const size_t position = term_element_position<Count>(state, op);
-    const ByteStore& store = state.array_data[op->kind];
-    if (position + kKindWidth[op->kind] > store.size()) [[unlikely]]
-        raise_beyond_store("array", position, store.size());
     if constexpr (std::is_same_v<V, double>) {
-        return load_at(store, op->kind, position);
+        return term_element_value<Count>(state, op);
     } else {
+        if (op->kind == KindLong)
+            return term_element_as<Count, KindLong>(state, op);
+        const size_t position = term_element_position<Count>(state, op);
+        const ByteStore& store = state.array_data[op->kind];
+        if (position + kKindWidth[op->kind] > store.size()) [[unlikely]]
+            raise_beyond_store("array", position, store.size());
         const uint8_t* p = store.data() + position;
         switch (op->kind) {
         case KindByte: return *p;
@@ -635,10 +641,18 @@ bool compile_scalar(const CompiledOperation* operations, std::vector<ScalarOpera
     int depth = 0;
     bool whole_tier = true;
     auto keep = [&](const Fact& fact) {
-        if (!fact.whole || fact.bound > kExact)
+        if (!fact.whole || fact.bound > kWide)
             whole_tier = false;
     };
     for (const Op* op = operations;; ++op) {
+        // A whole value beyond 2^53, which the double path may round, is kept
+        // only when an integer operator with a constant takes it at once
+        // (`(i * j) MOD 17`): its Round then fails both ways, with the same
+        // number in the message, since the double path's result is the exact
+        // one (its operands are exact) rounded once, as is the 64-bit value
+        // converted.
+        if (depth > 0 && facts[depth - 1].bound > kExact && op->code != Op::IntegerOperatorConstant)
+            whole_tier = false;
         if (op->code == Op::End) {
             if (depth != 1)
                 return false;

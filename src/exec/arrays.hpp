@@ -48,12 +48,14 @@ size_t element_position_of(RuntimeState&, uint8_t kind, int number, const double
 
 // element_position_of for one or two truncated subscripts of a numeric array
 // (kind and number already checked), inline for compiled code: the same 32-bit
-// wrap-around addressing and the same error.
-template <int Count>
+// wrap-around addressing and the same error. Width: the kind's element width
+// where the caller knows it, else 0 (looked up).
+template <int Count, int Width = 0>
 BASALT_HOT_INLINE size_t numeric_element_position(const RuntimeState& state, uint8_t kind, int number,
                                                               const int32_t* subscripts)
 {
     static_assert(Count == 1 || Count == 2);
+    static_assert(Width == 0 || Width == 4 || Width == 8);
     const ArrayDescriptor& descriptor = state.array_descriptors[kind][static_cast<size_t>(number)];
     uint32_t sum = 0;
     if constexpr (Count == 2)
@@ -61,7 +63,8 @@ BASALT_HOT_INLINE size_t numeric_element_position(const RuntimeState& state, uin
               static_cast<uint32_t>(descriptor.span[1]);
     sum += static_cast<uint32_t>(subscripts[Count - 1]) + static_cast<uint32_t>(descriptor.offset[Count - 1]);
     const int64_t e = static_cast<int32_t>(sum);
-    const int64_t position = descriptor.base + int64_t{kKindWidth[kind]} * e;
+    const int64_t width = Width != 0 ? Width : kKindWidth[kind];
+    const int64_t position = descriptor.base + width * e;
     if (position < 0) [[unlikely]]
         raise_element_before_store(e, number);
     return static_cast<size_t>(position);

@@ -54,6 +54,8 @@ void CompiledStatements::compile_linear_form(CompiledStatement& statement)
     case Code::AssignGlobalDouble: linear = Code::AssignGlobalDoubleLinear; tier = ScalarTier::Real; break;
     case Code::AssignLocalDouble: linear = Code::AssignLocalDoubleLinear; tier = ScalarTier::Real; break;
     case Code::JumpIfZeroReal: linear = Code::JumpIfZeroRealLinear; tier = ScalarTier::Real; break;
+    case Code::AssignElement32: linear = Code::AssignElement32Linear; break;
+    case Code::AssignElementDouble: linear = Code::AssignElementDoubleLinear; tier = ScalarTier::Real; break;
     default: return;
     }
     std::vector<LinearOperation> operations;
@@ -137,6 +139,14 @@ void CompiledStatements::compile_scalar_form(CompiledStatement& statement)
         statement.code = Code::AssignGlobalDouble;
     else if (statement.code == Code::AssignLocalReal && statement.kind == KindDouble)
         statement.code = Code::AssignLocalDouble;
+    else if (statement.code == Code::AssignElementWhole && store32)
+        statement.code = Code::AssignElement32;
+    else if (statement.code == Code::AssignElementReal && statement.kind == KindDouble)
+        statement.code = Code::AssignElementDouble;
+    if (statement.code == Code::AssignGlobalDouble) {
+        compile_accumulate_form(statement, operations);
+        return;
+    }
     if (tier != ScalarTier::Whole || operations.size() != 3)
         return;
     const ScalarOperation& first = operations[0];
@@ -156,6 +166,60 @@ void CompiledStatements::compile_scalar_form(CompiledStatement& statement)
              ((second.code >= ScalarOperation::EqualConstant && second.code <= ScalarOperation::LessOrEqualConstant) ||
               (second.code >= ScalarOperation::EqualGlobal32 && second.code <= ScalarOperation::LessOrEqualGlobal32)))
         statement.code = Code::CompareGlobal32;
+}
+
+void CompiledStatements::compile_accumulate_form(CompiledStatement& statement,
+                                                 const std::vector<ScalarOperation>& operations)
+{
+    // The scalar forms of g + E (PushGlobalDouble g, AddElement E) and of
+    // E1 * E2 + g or E + g (the global moved behind: PushElement E1,
+    // MultiplyElement E2, AddGlobalDouble g), each element of one or two
+    // subscript terms (its SubscriptData after it), are laid out as
+    // E1 (+ data), E2 (+ data), g.
+    using Scalar = ScalarOperation;
+    auto element = [&](size_t& at, Scalar::Code one, Scalar::Code two, Scalar* out) {
+        if (at >= operations.size())
+            return false;
+        const Scalar& first = operations[at];
+        if ((first.code != one && first.code != two) ||
+            (first.kind != KindInteger && first.kind != KindLong && first.kind != KindDouble))
+            return false;
+        out[0] = first;
+        out[0].code = first.code == one ? Scalar::PushElement : Scalar::PushElement2;
+        ++at;
+        if (first.code == two) {
+            if (at >= operations.size() || operations[at].code != Scalar::SubscriptData)
+                return false;
+            out[1] = operations[at++];
+        }
+        return true;
+    };
+    Scalar layout[6] = {};
+    size_t at = 0;
+    bool product = false;
+    if (operations[0].code == Scalar::PushGlobalDouble) {
+        layout[4] = operations[at++];
+        if (!element(at, Scalar::AddElement, Scalar::AddElement2, layout))
+            return;
+    } else {
+        if (!element(at, Scalar::PushElement, Scalar::PushElement2, layout))
+            return;
+        product = at < operations.size() &&
+                  (operations[at].code == Scalar::MultiplyElement || operations[at].code == Scalar::MultiplyElement2);
+        if (product && !element(at, Scalar::MultiplyElement, Scalar::MultiplyElement2, layout + 2))
+            return;
+        if (at >= operations.size() || operations[at].code != Scalar::AddGlobalDouble)
+            return;
+        layout[4] = operations[at++];
+    }
+    if (at + 1 != operations.size() || operations[at].code != Scalar::End)
+        return;
+    layout[5] = operations[at];
+    auto kept = std::make_unique<ScalarOperation[]>(6);
+    std::copy(layout, layout + 6, kept.get());
+    statement.scalar = kept.get();
+    m_scalar.push_back(std::move(kept));
+    statement.code = product ? CompiledStatement::AccumulateProduct : CompiledStatement::AccumulateElement;
 }
 
 void CompiledStatements::compile_parameter_element_form(CompiledStatement& statement)

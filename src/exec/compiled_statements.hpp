@@ -98,6 +98,20 @@ namespace basalt {
     X(AssignLocalDoubleLinear)                                                                                         \
     X(JumpIfZeroWholeLinear)                                                                                           \
     X(JumpIfZeroRealLinear)                                                                                            \
+    /* AssignElementWhole to an Integer or Long element and AssignElementReal */                                      \
+    /* to a Double one: addressed and stored at the kind's known width. */                                             \
+    X(AssignElement32)                                                                                                 \
+    X(AssignElementDouble)                                                                                             \
+    /* `let v = g + ELEMENT` and `let v = g + ELEMENT * ELEMENT` on global */                                         \
+    /* Doubles v and g, the elements on subscript terms and of kind */                                                \
+    /* Integer, Long or Double, without the scalar runner: scalar[0] (and */                                          \
+    /* its SubscriptData in scalar[1]) is the first element, scalar[2] */                                             \
+    /* (and [3]) the second, scalar[4] reads g. */                                                                    \
+    X(AccumulateElement)                                                                                               \
+    X(AccumulateProduct)                                                                                               \
+    /* AssignElement32 and AssignElementDouble with a linear value. */                                                \
+    X(AssignElement32Linear)                                                                                           \
+    X(AssignElementDoubleLinear)                                                                                       \
     /* `let v = w * constant + v` on a global Double v and a global Integer, */                                        \
     /* Long or Double w: AssignGlobalDoubleLinear on the program PushGlobal32 */                                        \
     /* or PushGlobalDouble, MultiplyConstant, AddGlobalDouble, without a runner. */                                    \
@@ -184,6 +198,8 @@ private:
     // Gives a statement whose scalar program is linear its inline form.
     void compile_linear_form(CompiledStatement& statement);
     static bool compile_parameter_form(CompiledStatement& statement, const std::vector<ScalarOperation>& operations);
+    // Gives `let v = g + ELEMENT [* ELEMENT]` its form.
+    void compile_accumulate_form(CompiledStatement& statement, const std::vector<ScalarOperation>& operations);
     void compile_parameter_element_form(CompiledStatement& statement);
     static bool reads_place(const ScalarOperation& first, const CompiledOperation& place);
     static bool ends_body(const CodeStream& code, const CompiledStatement& statement);

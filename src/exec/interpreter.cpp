@@ -4,6 +4,7 @@
 #include "eval/subscript_terms.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
+#include "exec/element_statements.hpp"
 #include "exec/own_stack.hpp"
 #include "exec/statement_handlers.hpp"
 #include "exec/statement_table.hpp"
@@ -678,6 +679,47 @@ handle_AssignElementReal: {
     value = run_scalar_real(state, statement->scalar);
     state.last_number = value;
     store_numeric_element(state, statement->kind, position, value);
+    GO_NEXT();
+}
+handle_AssignElement32: {
+    const size_t position = term_place_position<4>(state, statement->expression.operations);
+    const int64_t whole = run_scalar_whole(state, statement->scalar);
+    state.last_number = static_cast<double>(whole);
+    store_element_32(state, statement->kind, position, whole);
+    GO_NEXT();
+}
+handle_AssignElementDouble: {
+    const size_t position = term_place_position<8>(state, statement->expression.operations);
+    value = run_scalar_real(state, statement->scalar);
+    state.last_number = value;
+    store_element_double(state, position, value);
+    GO_NEXT();
+}
+handle_AssignElement32Linear: {
+    const size_t position = term_place_position<4>(state, statement->expression.operations);
+    const int64_t whole = run_linear_whole(state, statement->linear);
+    state.last_number = static_cast<double>(whole);
+    store_element_32(state, statement->kind, position, whole);
+    GO_NEXT();
+}
+handle_AssignElementDoubleLinear: {
+    const size_t position = term_place_position<8>(state, statement->expression.operations);
+    value = run_linear_real(state, statement->linear);
+    state.last_number = value;
+    store_element_double(state, position, value);
+    GO_NEXT();
+}
+handle_AccumulateElement:
+    value = accumulated_sum(state, statement->scalar[4], sized_element_value(state, statement->scalar));
+    state.last_number = value;
+    put(state.number_vars[KindDouble], statement->offset, value);
+    GO_NEXT();
+handle_AccumulateProduct: {
+    const double left = sized_element_value(state, statement->scalar);
+    const double right = sized_element_value(state, statement->scalar + 2);
+    value = accumulated_sum(state, statement->scalar[4], checked(left * right, left, right, "multiplication"));
+    state.last_number = value;
+    put(state.number_vars[KindDouble], statement->offset, value);
     GO_NEXT();
 }
 handle_Jump:

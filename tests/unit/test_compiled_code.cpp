@@ -33,6 +33,7 @@ struct Outcome {
     std::vector<ByteStore> globals;
     ByteStore doubles;
     ByteStore longs;
+    ByteStore integers;
     std::vector<std::string> strings;
     std::vector<std::string> string_elements;
     std::vector<std::string> parameter_strings;
@@ -768,11 +769,14 @@ private:
 
     void statement(Bytes& code)
     {
-        static const int scalar_statements[] = {0, 1, 1, 2};
+        static const int scalar_statements[] = {0, 1, 1, 2, 15};
         static const int kScalar[] = {0, 0, 6, 6, 2, 4, 11, 12, 13};
-        switch (m_scalar                     ? scalar_statements[pick(0, 3)]
+        switch (m_scalar                     ? scalar_statements[pick(0, 4)]
                 : m_focus == Focus::Scalar ? kScalar[pick(0, 8)]
                                            : pick(0, 14)) {
+        case 15:
+            accumulation(code);
+            break;
         case 14: // ifnot STRING COMPARISON goto, or ifnot Length(STRING) COMPARISON constant goto, over a g.long.0 += 1
             code.insert(code.end(), {0, 4});
             if (pick(0, 1) == 0) {
@@ -922,6 +926,64 @@ private:
             code.insert(code.end(), {0, 0, 0, 0});
             break;
         }
+    }
+
+    // An element of the double array 0, of the two-dimensional long array 1
+    // or of the integer array 0.
+    void element(Bytes& code, int depth)
+    {
+        switch (pick(0, 2)) {
+        case 0:
+            code.insert(code.end(), {3, 7, 0, 0, 1});
+            subscript(code, depth);
+            break;
+        case 1:
+            code.insert(code.end(), {3, 5, 1, 0, 2});
+            subscript(code, depth);
+            subscript(code, depth);
+            break;
+        default:
+            code.insert(code.end(), {3, 3, 0, 0, 1});
+            subscript(code, depth);
+            break;
+        }
+    }
+
+    // Sums of a global Double and elements: let g.double.N = g.double.M + E,
+    // E + g.double.M, g.double.M + E * E' or E * E' + g.double.M, mostly with
+    // M = N (now and then the last global of the store, or one beyond it,
+    // which reads as 0 and grows the store when stored); or an element of the
+    // integer array assigned.
+    void accumulation(Bytes& code)
+    {
+        if (pick(0, 5) == 0) {
+            code.insert(code.end(), {3, 3, 0, 0, 1});
+            subscript(code, 0);
+            expression(code, 0);
+            return;
+        }
+        const int edges[] = {7, 9, 10};
+        const int target = pick(0, 9) == 0 ? edges[pick(0, 1)] : pick(0, 3);
+        const int read = pick(0, 3) == 0 ? (pick(0, 3) == 0 ? edges[pick(0, 2)] : pick(0, 3)) : target;
+        code.insert(code.end(), {1, 7});
+        u16(code, target);
+        auto global = [&] {
+            code.insert(code.end(), {1, 7});
+            u16(code, read);
+        };
+        const bool product = pick(0, 1) == 0;
+        const bool global_first = pick(0, 1) == 0;
+        if (global_first)
+            global();
+        element(code, 1);
+        if (product) {
+            element(code, 1);
+            code.push_back(56);
+        }
+        if (!global_first)
+            global();
+        code.push_back(54);
+        code.push_back(11);
     }
 
     // l.KIND.N: a local of the running call, of any numeric kind (outside a
@@ -1208,6 +1270,10 @@ Outcome run(const Bytes& code, size_t main_start, bool compile, Starts starts = 
     }
     for (int32_t k = 0; k < 14; ++k)
         std::memcpy(state.array_data[5].data() + 4 * k, &k, 4);
+    // Integer array 0: 5 elements, the last at the 32-bit edge.
+    state.array_descriptors[3][0].span = {5, 1, 1, 1, 1};
+    for (const int32_t value : {7, -3, 100, 65536, 2147483647})
+        put(state.array_data[3], state.array_data[3].size(), value);
     state.string_vars = {"", "x", "yz", ""};
     // The locals of G's level hold kind + index, so that a local read from the
     // wrong place or as the wrong kind shows.
@@ -1235,6 +1301,7 @@ Outcome run(const Bytes& code, size_t main_start, bool compile, Starts starts = 
         outcome.globals.push_back(state.number_vars[static_cast<size_t>(kind)]);
     outcome.doubles = state.array_data[7];
     outcome.longs = state.array_data[5];
+    outcome.integers = state.array_data[3];
     outcome.strings = state.string_vars;
     outcome.string_elements = state.string_array_store;
     outcome.parameter_strings = state.param_strings;
@@ -1308,6 +1375,9 @@ TEST(CompiledCode, WholeNumberEdges)
     const Bytes one = long_literal(1);
     const Bytes two = long_literal(2);
     const Bytes minus_one = long_literal(-1);
+    Bytes two_to_33 = {2, 7};
+    const double big = 8589934592.0;
+    two_to_33.insert(two_to_33.end(), reinterpret_cast<const uint8_t*>(&big), reinterpret_cast<const uint8_t*>(&big) + 8);
     auto join = [](std::initializer_list<Bytes> parts) {
         Bytes all;
         for (const Bytes& part : parts)
@@ -1325,6 +1395,17 @@ TEST(CompiledCode, WholeNumberEdges)
         {0, 7, join({b, {73}})},                                 // -0
         {5, 3, join({b, b, {56}, b, {62}})},                     // b * b > b: a comparison
         {-2147483648, 5, join({b, {73}, one, {55}})},            // -b - 1
+        // Products beyond 2^53 taken at once by an integer operator with a
+        // constant: Round's range check fails, with the same number.
+        {2147483647, 5, join({b, b, {56}, long_literal(17), {59}})},  // b * b MOD 17
+        {94906267, 5, join({b, b, {56}, long_literal(17), {59}})},    // just beyond 2^53
+        {-2147483648, 3, join({b, b, {56}, one, {52}})},              // 2^62 XOR 1
+        {2147483647, 5, join({b, b, {56}, two, {74}})},               // (b * b) \ 2
+        {46341, 5, join({b, b, {56}, long_literal(255), {50}})},      // just beyond 2^31
+        {46340, 5, join({b, b, {56}, long_literal(255), {50}})},      // within
+        {94906267, 5, join({b, b, {56}, one, {54}, two, {59}})},      // b * b + 1 MOD 2: no longer at once
+        {94906267, 5, join({b, b, {56}, one, {54}, b, b, {56}, {55}})}, // b * b + 1 - b * b: rounded twice
+        {2147483647, 5, join({b, two_to_33, {56}, long_literal(17), {59}})}, // beyond 2^63
     };
     for (const Case& c : cases) {
         Bytes code = join({{1, 5, 1, 0}, long_literal(c.start), {11}});
@@ -1342,6 +1423,50 @@ TEST(CompiledCode, WholeNumberEdges)
 // locals, fields, parameters, constants and a sum beyond 32 bits), each way
 // round, in a subroutine, both ways: the forms that read their right operand
 // themselves and the integer operators' range checks meet every operator.
+// The faults of `let g = g' + E` and `let g = g' + E * E'` on global Doubles
+// and elements: overflows, operands already infinite or NaN, and a negative
+// zero sum, each run both ways.
+TEST(CompiledCode, AccumulationFaults)
+{
+    auto double_literal = [](double value) {
+        Bytes bytes = {2, 7};
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+        bytes.insert(bytes.end(), raw, raw + 8);
+        return bytes;
+    };
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        double global;  // g.double.0
+        double element; // a.double.0(1)
+        bool product;   // g.double.0 + a.double.0(1) * a.double.0(g.long.1), or + a.double.0(1)
+    };
+    const Case cases[] = {
+        {1e308, 1e308, false},                                 // overflow in the addition
+        {0, 1e200, true},                                      // in the multiplication
+        {kInfinity, 1, false},                                 // an infinite operand
+        {1, std::numeric_limits<double>::quiet_NaN(), true},   // a NaN element
+        {-kInfinity, kInfinity, false},                        // infinity minus infinity
+        {-0.0, -0.0, false},                                   // -0 stored
+        {-0.0, -0.0, true},                                    // -0 * -0 + -0 = +0
+    };
+    for (const Case& c : cases) {
+        Bytes code = {1, 7, 0, 0};
+        for (uint8_t b : double_literal(c.global))
+            code.push_back(b);
+        code.insert(code.end(), {11, 3, 7, 0, 0, 1, 2, 1, 1, 11});
+        for (uint8_t b : double_literal(c.element))
+            code.push_back(b);
+        code.insert(code.end(), {11, 1, 7, 2, 0, 1, 7, 0, 0, 3, 7, 0, 0, 1, 2, 1, 1, 11});
+        if (c.product)
+            code.insert(code.end(), {3, 7, 0, 0, 1, 1, 5, 1, 0, 11, 56});
+        code.insert(code.end(), {54, 11, 34, 34});
+        const Outcome general = run(code, 0, false);
+        const Outcome compiled = run(code, 0, true);
+        EXPECT_EQ(compiled.error, general.error) << c.global << " " << c.element;
+        EXPECT_TRUE(compiled == general) << c.global << " " << c.element;
+    }
+}
+
 TEST(CompiledCode, ScalarOperandsMeetEveryOperator)
 {
     auto long_literal = [](int32_t v) {
