@@ -157,21 +157,6 @@ double parameter_value(RuntimeState& state, uint8_t type, uint32_t number)
     }
 }
 
-// The number of the array passed by reference in a parameter of the running
-// call, with the general path's checks (made there before the subscripts).
-[[gnu::always_inline]] inline int parameter_array(RuntimeState& state, uint8_t kind, uint32_t parameter)
-{
-    const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + parameter;
-    if (state.call_depth > 0 && slot < state.param_kinds.size()) [[likely]] {
-        const int number = state.param_kinds[slot].index;
-        if (number < kArraysPerKind) [[likely]]
-            return number;
-    }
-    const int number = parameter_reference(state, parameter).index;
-    array_descriptor(state, kind, number);
-    return number;
-}
-
 // The byte position of element `subscript` (truncated) of numeric array
 // `number` (checked), as element_position_of gives it for one subscript.
 [[gnu::always_inline]] inline double element_position_1(RuntimeState& state, uint8_t kind, int number, double subscript)
@@ -524,6 +509,16 @@ bool CompiledExpressions::compile_parameter_element(const CodeStream& code, size
             operations.push_back({Op::ParameterElementConstant, kind, 0, parameter, subscript});
             return true;
         }
+    }
+    // One subscript term: one operation too.
+    uint8_t packed;
+    SubscriptTerm term;
+    if (count == 1 && subscript_term(operations.data() + first + 1, operations.size() - first - 2, packed, term)) {
+        operations.resize(first);
+        Op element{Op::ParameterElementOf, kind, packed, parameter, 0};
+        element.term = term;
+        operations.push_back(element);
+        return true;
     }
     operations.push_back({Op::ParameterElementPosition, kind, static_cast<uint8_t>(count), 0, 0});
     return true;
@@ -979,6 +974,9 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
         *top++ = element_position_1(state, op->kind, number, static_cast<double>(static_cast<int32_t>(op->value)));
         DISPATCH();
     }
+    op_ParameterElementOf:
+        *top++ = static_cast<double>(parameter_term_position(state, op));
+        DISPATCH();
     op_ParameterElementPosition: {
         if (op->count == 1) {
             top[-2] = element_position_1(state, op->kind, static_cast<int>(top[-2]), top[-1]);

@@ -74,6 +74,7 @@ struct RuntimeState;
     X(ParameterArray) /* kind, offset = parameter number: pushes the array number */                                          \
     X(ParameterElementPosition) /* kind, count: replaces the number and subscripts by the byte position */                    \
     X(ParameterElementConstant) /* kind, offset = parameter number, value = the one subscript: pushes the byte position */    \
+    X(ParameterElementOf) /* kind, offset = parameter number, one subscript term (count, term): pushes the byte position */   \
     /* Calls of the program's functions with numeric arguments and result. */                                                 \
     X(StoreArgument) /* offset = argument slot: the top value goes to the next call level's slot */                           \
     X(StoreReference) /* kind = argument code, count = slot, offset = index: a reference for the next call level */          \

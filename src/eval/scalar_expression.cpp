@@ -182,6 +182,20 @@ bool local_double_form(Scalar::Code code, Scalar::Code& out)
     }
 }
 
+// The form that reads an Integer or Long parameter right operand itself.
+bool parameter32_form(Scalar::Code code, Scalar::Code& out)
+{
+    switch (code) {
+    case Scalar::Add: out = Scalar::AddParameter32; return true;
+    case Scalar::Subtract: out = Scalar::SubtractParameter32; return true;
+    case Scalar::Multiply: out = Scalar::MultiplyParameter32; return true;
+    case Scalar::AndWhole: out = Scalar::AndWholeParameter32; return true;
+    case Scalar::OrWhole: out = Scalar::OrWholeParameter32; return true;
+    case Scalar::XorWhole: out = Scalar::XorWholeParameter32; return true;
+    default: return false;
+    }
+}
+
 // The form of operator `code` that reads operand `op`, a right operand that
 // follows its left one, itself.
 bool operand_form(const Op& op, Scalar::Code code, Scalar::Code& out)
@@ -193,6 +207,7 @@ bool operand_form(const Op& op, Scalar::Code code, Scalar::Code& out)
         if (op.kind == KindInteger || op.kind == KindLong)
             return local32_form(code, out);
         return op.kind == KindDouble && local_double_form(code, out);
+    case Op::RoundedParameter: return parameter32_form(code, out);
     default: return false;
     }
 }
@@ -262,14 +277,17 @@ Fact result_fact(const Scalar& operation, const Fact& left, const Fact& right)
     switch (operation.code) {
     case Scalar::Add: case Scalar::AddConstant: case Scalar::AddGlobal32: case Scalar::AddGlobalDouble:
     case Scalar::AddLocal32: case Scalar::AddLocalDouble: case Scalar::AddElement: case Scalar::AddElement2:
+    case Scalar::AddParameter32:
         return {whole, left.bound + right.bound, left.negative_zero && right.negative_zero};
     case Scalar::Subtract: case Scalar::SubtractConstant: case Scalar::SubtractGlobal32: case Scalar::SubtractGlobalDouble:
     case Scalar::SubtractLocal32: case Scalar::SubtractLocalDouble: case Scalar::SubtractElement: case Scalar::SubtractElement2:
+    case Scalar::SubtractParameter32:
         return {whole, left.bound + right.bound, left.negative_zero};
     case Scalar::MultiplyConstant:
         return {whole, left.bound * right.bound, operation.value > 0 ? left.negative_zero : true};
     case Scalar::Multiply: case Scalar::MultiplyGlobal32: case Scalar::MultiplyGlobalDouble:
     case Scalar::MultiplyLocal32: case Scalar::MultiplyLocalDouble: case Scalar::MultiplyElement: case Scalar::MultiplyElement2:
+    case Scalar::MultiplyParameter32:
         return {whole, left.bound * right.bound, true};
     case Scalar::Divide: case Scalar::DivideConstant: case Scalar::Power:
         return {false, 0, true};
@@ -381,6 +399,29 @@ BASALT_HOT_INLINE V element_value(RuntimeState& state, const Scalar* op)
     }
 }
 
+// The element of an array passed by reference that a PushParameterElementOf
+// reads: a whole number of its kind in the whole tier, where only the
+// integer kinds occur.
+template <typename V>
+BASALT_HOT_INLINE V parameter_element_term_value(RuntimeState& state, const Scalar* op)
+{
+    const size_t position = parameter_term_position(state, op);
+    const ByteStore& store = state.array_data[op->kind];
+    if (position + kKindWidth[op->kind] > store.size()) [[unlikely]]
+        raise_beyond_store("array", position, store.size());
+    if constexpr (std::is_same_v<V, double>) {
+        return load_at(store, op->kind, position);
+    } else {
+        const uint8_t* p = store.data() + position;
+        switch (op->kind) {
+        case KindByte: return *p;
+        case KindShort: { int16_t v; std::memcpy(&v, p, 2); return v; }
+        case KindWord: { uint16_t v; std::memcpy(&v, p, 2); return v; }
+        default: { int32_t v; std::memcpy(&v, p, 4); return v; }
+        }
+    }
+}
+
 double operand_value(RuntimeState& state, const Scalar* op)
 {
     CompiledOperation operand{op->source, op->kind, 0, op->offset, 0};
@@ -393,14 +434,15 @@ double operand_value(RuntimeState& state, const Scalar* op)
 
 // Both tiers in one body: V is int64_t (whole) or double (real).
 template <typename V>
-[[gnu::hot]] V run_scalar(RuntimeState& state, const Scalar* operations)
+[[gnu::hot]] V run_scalar(RuntimeState& state, const Scalar* operations, V first = 0)
 {
     constexpr bool kReal = std::is_same_v<V, double>;
     // The value below the accumulator of every pending operator; the first
-    // push stores the empty accumulator.
+    // push stores the empty accumulator (or, after a first operand read by
+    // the caller, the accumulator starts as that operand).
     V stack[CompiledExpressions::kStackDepth + 2];
     V* below = stack;
-    V acc = 0;
+    V acc = first;
 #define BASALT_SCALAR_LABEL(name) &&op_##name,
     static const void* const kDispatch[] = {BASALT_SCALAR_OPERATIONS(BASALT_SCALAR_LABEL)};
 #undef BASALT_SCALAR_LABEL
@@ -572,6 +614,16 @@ template <typename V>
         *below++ = acc;
         acc = static_cast<V>(parameter_element_value(state, op->kind, op->offset, op->value));
         DISPATCH();
+    op_PushParameterElementOf:
+        *below++ = acc;
+        acc = parameter_element_term_value<V>(state, op);
+        DISPATCH();
+    op_AddParameter32: acc = add(acc, round32(parameter_slot(state, op->offset))); DISPATCH();
+    op_SubtractParameter32: acc = subtract(acc, round32(parameter_slot(state, op->offset))); DISPATCH();
+    op_MultiplyParameter32: acc = multiply(acc, round32(parameter_slot(state, op->offset))); DISPATCH();
+    op_AndWholeParameter32: acc = w32(acc) & round32(parameter_slot(state, op->offset)); DISPATCH();
+    op_OrWholeParameter32: acc = w32(acc) | round32(parameter_slot(state, op->offset)); DISPATCH();
+    op_XorWholeParameter32: acc = w32(acc) ^ round32(parameter_slot(state, op->offset)); DISPATCH();
     op_Negate: acc = -acc; DISPATCH();
     op_NotWhole: acc = ~w32(acc); DISPATCH();
     op_End: return acc;
@@ -663,6 +715,24 @@ bool compile_scalar(const CompiledOperation* operations, std::vector<ScalarOpera
             operation.kind = op->kind;
             operation.offset = op->offset;
             operation.value = op->value;
+            starts[depth] = out.size();
+            facts[depth++] = fact;
+            out.push_back(operation);
+            ++op;
+            continue;
+        }
+        if (op->code == Op::ParameterElementOf && op[1].code == Op::ElementLoad) {
+            // The same at a subscript term.
+            if (depth >= CompiledExpressions::kStackDepth)
+                return false;
+            const Fact fact{op->kind <= KindLong, 2147483648.0, false};
+            keep(fact);
+            Scalar operation{};
+            operation.code = Scalar::PushParameterElementOf;
+            operation.kind = op->kind;
+            operation.count = op->count;
+            operation.offset = op->offset;
+            operation.term = op->term;
             starts[depth] = out.size();
             facts[depth++] = fact;
             out.push_back(operation);
@@ -761,6 +831,16 @@ int64_t run_scalar_whole(RuntimeState& state, const ScalarOperation* operations)
 double run_scalar_real(RuntimeState& state, const ScalarOperation* operations)
 {
     return run_scalar<double>(state, operations);
+}
+
+int64_t run_scalar_whole_after(RuntimeState& state, const ScalarOperation* operations, int64_t first)
+{
+    return run_scalar<int64_t>(state, operations, first);
+}
+
+double run_scalar_real_after(RuntimeState& state, const ScalarOperation* operations, double first)
+{
+    return run_scalar<double>(state, operations, first);
 }
 
 }

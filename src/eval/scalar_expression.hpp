@@ -87,6 +87,16 @@ struct RuntimeState;
     /* Push the accumulator and load an element of the numeric array passed */                                        \
     /* by reference in parameter `offset` at the constant subscript `value`. */                                       \
     X(PushParameterElement)                                                                                            \
+    /* The same at a subscript term (count, term). */                                                                 \
+    X(PushParameterElementOf)                                                                                          \
+    /* Operators on the accumulator and an Integer or Long parameter of the */                                        \
+    /* running call (offset = parameter number), rounded as pushed. */                                                \
+    X(AddParameter32)                                                                                                  \
+    X(SubtractParameter32)                                                                                             \
+    X(MultiplyParameter32)                                                                                             \
+    X(AndWholeParameter32)                                                                                             \
+    X(OrWholeParameter32)                                                                                              \
+    X(XorWholeParameter32)                                                                                             \
     X(End)
 
 struct ScalarOperation {
@@ -133,5 +143,9 @@ bool compile_scalar(const CompiledOperation* operations, std::vector<ScalarOpera
 
 [[gnu::hot]] int64_t run_scalar_whole(RuntimeState&, const ScalarOperation* operations);
 [[gnu::hot]] double run_scalar_real(RuntimeState&, const ScalarOperation* operations);
+// The same after the expression's first operand, a push whose value the
+// caller has read already (`first`): `operations` are those after that push.
+[[gnu::hot]] int64_t run_scalar_whole_after(RuntimeState&, const ScalarOperation* operations, int64_t first);
+[[gnu::hot]] double run_scalar_real_after(RuntimeState&, const ScalarOperation* operations, double first);
 
 }

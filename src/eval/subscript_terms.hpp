@@ -1,10 +1,12 @@
 // Elements addressed by subscript terms (see SubscriptTerm): the value of a
 // term, the subscript it gives and the element's position, inline for the
-// compiled and scalar runners and the compiled statements.
+// compiled and scalar runners and the compiled statements; and the elements
+// of numeric arrays passed by reference to the running call.
 #pragma once
 
 #include "eval/compiled_expression.hpp"
 #include "exec/arrays.hpp"
+#include "exec/calls.hpp"
 #include "loader/runtime_state.hpp"
 #include "values/hot_inline.hpp"
 #include "values/numeric.hpp"
@@ -125,6 +127,49 @@ BASALT_HOT_INLINE size_t term_place_position(RuntimeState& state, const Compiled
     return place->code == CompiledOperation::ElementPositionOf
                ? term_element_position<1, Width>(state, place, place->kind)
                : term_element_position<2, Width>(state, place, place->kind);
+}
+
+// The number of the array passed by reference in a parameter of the running
+// call, with the general path's checks (made there before the subscripts):
+// outside a call the read is an error, an array number out of range too.
+BASALT_HOT_INLINE int parameter_array(RuntimeState& state, uint8_t kind, uint32_t parameter)
+{
+    if (state.call_depth <= 0) [[unlikely]]
+        raise_parameter_outside(parameter);
+    const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + parameter;
+    if (slot < state.param_kinds.size()) [[likely]] {
+        const int number = state.param_kinds[slot].index;
+        if (number < kArraysPerKind) [[likely]]
+            return number;
+    }
+    const int number = parameter_reference(state, parameter).index;
+    array_descriptor(state, kind, number);
+    return number;
+}
+
+// The byte position of the element of the array passed by reference in
+// parameter `op->offset` at the subscript term of the operation (a compiled
+// or a scalar operation: kind, count and term): the array is checked before
+// the subscript is read, as the general path does.
+template <typename Operation>
+BASALT_HOT_INLINE size_t parameter_term_position(RuntimeState& state, const Operation* op)
+{
+    const int number = parameter_array(state, op->kind, op->offset);
+    const int32_t subscript = subscript_of(state, op->count, op->term);
+    return numeric_element_position<1>(state, op->kind, number, &subscript);
+}
+
+// The byte position of the element a ParameterElementConstant or a
+// ParameterElementOf operation addresses (LastNumber receiving the
+// subscript).
+BASALT_HOT_INLINE size_t parameter_place_position(RuntimeState& state, const CompiledOperation& place)
+{
+    if (place.code == CompiledOperation::ParameterElementOf)
+        return parameter_term_position(state, &place);
+    const int number = parameter_array(state, place.kind, place.offset);
+    state.last_number = place.value;
+    const int32_t subscript = static_cast<int32_t>(place.value);
+    return numeric_element_position<1>(state, place.kind, number, &subscript);
 }
 
 }

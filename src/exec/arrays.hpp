@@ -119,6 +119,36 @@ BASALT_HOT_INLINE void store_element_whole(RuntimeState& state, uint8_t kind, si
         store_element_at(state, kind, position, static_cast<double>(value));
 }
 
+// The stores of ElementStore for an Integer or Long element and a whole value
+// of at most 2^53 in magnitude, and for a Double element: LastNumber
+// receives the value; a store inside the data (and so within its limit) is
+// made here, the 32-bit range checked; beyond it the general store checks
+// the limit first.
+BASALT_HOT_INLINE void store_parameter_element32(RuntimeState& state, uint8_t kind, size_t position, int64_t value)
+{
+    state.last_number = static_cast<double>(value);
+    ByteStore& store = state.array_data[kind];
+    if (position + 4 <= store.size() && position + 4 <= state.store_limit) [[likely]] {
+        if (value < INT32_MIN || value > INT32_MAX) [[unlikely]]
+            raise_out_of_range(static_cast<double>(value));
+        const int32_t stored = static_cast<int32_t>(value);
+        std::memcpy(store.data() + position, &stored, 4);
+        return;
+    }
+    store_element_at(state, kind, position, static_cast<double>(value));
+}
+
+BASALT_HOT_INLINE void store_parameter_element_double(RuntimeState& state, size_t position, double value)
+{
+    state.last_number = value;
+    ByteStore& store = state.array_data[KindDouble];
+    if (position + 8 <= store.size() && position + 8 <= state.store_limit) [[likely]] {
+        std::memcpy(store.data() + position, &value, 8);
+        return;
+    }
+    store_element_at(state, KindDouble, position, value);
+}
+
 // Pushes the element at a located position, for the ArrayElement operand and
 // by-reference array parameters.
 void push_element(Interpreter&, EvalStacks&, uint8_t kind, size_t position);

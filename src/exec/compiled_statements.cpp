@@ -224,11 +224,13 @@ void CompiledStatements::compile_accumulate_form(CompiledStatement& statement,
 
 void CompiledStatements::compile_parameter_element_form(CompiledStatement& statement)
 {
-    // ParameterElementConstant, the value's operations, ElementStore: the
-    // value alone goes to the scalar form.
+    // ParameterElementConstant or ParameterElementOf, the value's
+    // operations, ElementStore: the value alone goes to the scalar form.
     const CompiledOperation* operations = statement.expression.operations;
     const uint32_t count = statement.expression.count;
-    if (count < 3 || operations[0].code != CompiledOperation::ParameterElementConstant ||
+    if (count < 3 ||
+        (operations[0].code != CompiledOperation::ParameterElementConstant &&
+         operations[0].code != CompiledOperation::ParameterElementOf) ||
         operations[count - 1].code != CompiledOperation::ElementStore)
         return;
     std::vector<CompiledOperation> value(operations + 1, operations + count - 1);
@@ -243,6 +245,30 @@ void CompiledStatements::compile_parameter_element_form(CompiledStatement& state
     m_scalar.push_back(std::move(kept));
     statement.code = tier == ScalarTier::Whole ? CompiledStatement::AssignParameterElementWhole
                                                : CompiledStatement::AssignParameterElementReal;
+    const CompiledOperation& place = operations[0];
+    const bool store32 = place.kind == KindInteger || place.kind == KindLong;
+    const bool whole = tier == ScalarTier::Whole;
+    if (whole ? !store32 : place.kind != KindDouble)
+        return;
+    statement.kind = place.kind;
+    statement.code = whole ? CompiledStatement::AssignParameterElement32 : CompiledStatement::AssignParameterElementDouble;
+    if (reads_place(scalar[0], place))
+        statement.code =
+            whole ? CompiledStatement::UpdateParameterElement32 : CompiledStatement::UpdateParameterElementDouble;
+}
+
+bool CompiledStatements::reads_place(const ScalarOperation& first, const CompiledOperation& place)
+{
+    // The same array parameter, kind and subscript: the read finds the
+    // element the place is, with the same checks and the same LastNumber,
+    // and nothing runs between them.
+    if (first.kind != place.kind || first.offset != place.offset)
+        return false;
+    if (place.code == CompiledOperation::ParameterElementConstant)
+        return first.code == ScalarOperation::PushParameterElement &&
+               std::memcmp(&first.value, &place.value, sizeof place.value) == 0;
+    return first.code == ScalarOperation::PushParameterElementOf && first.count == place.count &&
+           first.term.offset == place.term.offset && first.term.addend == place.term.addend;
 }
 
 bool CompiledStatements::compile_parameter_form(CompiledStatement& statement,

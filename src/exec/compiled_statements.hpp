@@ -76,8 +76,9 @@ namespace basalt {
     /* real tier: kind = the element's kind. */                                                                        \
     X(AssignElementWhole)                                                                                              \
     X(AssignElementReal)                                                                                               \
-    /* AssignParameterElement at a constant subscript (the expression's first */                                      \
-    /* operation, ParameterElementConstant, finds the place) with the value */                                        \
+    /* AssignParameterElement at a constant subscript or a subscript term */                                          \
+    /* (the expression's first operation, ParameterElementConstant or */                                              \
+    /* ParameterElementOf, finds the place) with the value */                                                         \
     /* in its scalar form, of the whole or real tier. */                                                              \
     X(AssignParameterElementWhole)                                                                                     \
     X(AssignParameterElementReal)                                                                                      \
@@ -115,6 +116,16 @@ namespace basalt {
     /* Long or Double w: AssignGlobalDoubleLinear on the program PushGlobal32 */                                        \
     /* or PushGlobalDouble, MultiplyConstant, AddGlobalDouble, without a runner. */                                    \
     X(MultiplyAddGlobalDouble)                                                                                         \
+    /* AssignParameterElementWhole on an Integer or Long element, and */                                              \
+    /* AssignParameterElementReal on a Double one: stored without the kind's */                                       \
+    /* dispatch. The Update forms are those whose value starts by reading */                                          \
+    /* the assigned element itself (`x(c) = x(c) OP ...`): the element is */                                          \
+    /* found once and read there, and the rest of the value (scalar + 1) */                                           \
+    /* runs on it. */                                                                                                  \
+    X(AssignParameterElement32)                                                                                        \
+    X(AssignParameterElementDouble)                                                                                    \
+    X(UpdateParameterElement32)                                                                                        \
+    X(UpdateParameterElementDouble)                                                                                    \
     /* (every line ends in a backslash: a new form is one more line) */
 
 struct CompiledStatement {
@@ -190,6 +201,7 @@ private:
     // Gives `let v = g + ELEMENT [* ELEMENT]` its form.
     void compile_accumulate_form(CompiledStatement& statement, const std::vector<ScalarOperation>& operations);
     void compile_parameter_element_form(CompiledStatement& statement);
+    static bool reads_place(const ScalarOperation& first, const CompiledOperation& place);
     static bool ends_body(const CodeStream& code, const CompiledStatement& statement);
     static bool compile_field_assignment(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                                          CompiledStatement& out);

@@ -1,5 +1,6 @@
 #include "exec/interpreter.hpp"
 
+#include "eval/scalar_steps.hpp"
 #include "eval/subscript_terms.hpp"
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
@@ -582,11 +583,54 @@ handle_AssignParameterElementReal: {
     if (state.call_depth <= 0) [[unlikely]]
         NOT_RUN();
     const CompiledOperation& place = statement->expression.operations[0];
-    const size_t position = parameter_element_position(state, place.kind, place.offset, place.value);
+    const size_t position = parameter_place_position(state, place);
     value = statement->code == CompiledStatement::AssignParameterElementWhole
                 ? static_cast<double>(run_scalar_whole(state, statement->scalar))
                 : run_scalar_real(state, statement->scalar);
     store_element_value(state, place.kind, position, value);
+    GO_NEXT();
+}
+handle_AssignParameterElement32: {
+    if (state.call_depth <= 0) [[unlikely]]
+        NOT_RUN();
+    const size_t position = parameter_place_position(state, statement->expression.operations[0]);
+    const int64_t whole = run_scalar_whole(state, statement->scalar);
+    store_parameter_element32(state, statement->kind, position, whole);
+    GO_NEXT();
+}
+handle_UpdateParameterElement32: {
+    if (state.call_depth <= 0) [[unlikely]]
+        NOT_RUN();
+    // The place, then its value as the value's first operand reads it.
+    const size_t position = parameter_place_position(state, statement->expression.operations[0]);
+    const ByteStore& store = state.array_data[statement->kind];
+    if (position + 4 > store.size()) [[unlikely]]
+        raise_beyond_store("array", position, store.size());
+    int32_t current;
+    std::memcpy(&current, store.data() + position, 4);
+    const int64_t whole = run_scalar_whole_steps(state, statement->scalar + 1, current);
+    store_parameter_element32(state, statement->kind, position, whole);
+    GO_NEXT();
+}
+handle_AssignParameterElementDouble: {
+    if (state.call_depth <= 0) [[unlikely]]
+        NOT_RUN();
+    const size_t position = parameter_place_position(state, statement->expression.operations[0]);
+    value = run_scalar_real(state, statement->scalar);
+    store_parameter_element_double(state, position, value);
+    GO_NEXT();
+}
+handle_UpdateParameterElementDouble: {
+    if (state.call_depth <= 0) [[unlikely]]
+        NOT_RUN();
+    const size_t position = parameter_place_position(state, statement->expression.operations[0]);
+    const ByteStore& store = state.array_data[KindDouble];
+    if (position + 8 > store.size()) [[unlikely]]
+        raise_beyond_store("array", position, store.size());
+    double current;
+    std::memcpy(&current, store.data() + position, 8);
+    value = run_scalar_real_after(state, statement->scalar + 1, current);
+    store_parameter_element_double(state, position, value);
     GO_NEXT();
 }
 handle_CompareParameter32: {

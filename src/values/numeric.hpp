@@ -3,6 +3,7 @@
 // would raise on the original platform are run-time errors here.
 #pragma once
 
+#include "values/hot_inline.hpp"
 #include "values/runtime_error.hpp"
 
 #include <cmath>
@@ -13,8 +14,9 @@ namespace basalt {
 [[noreturn]] void raise_out_of_range(double value);
 [[noreturn]] void raise_float_fault(double a, double b, double result, const char* operation);
 
-// Round to the nearest integer, ties to even.
-[[gnu::always_inline]] inline int32_t round32(double x)
+// Round to the nearest integer, ties to even (always inlined in optimised
+// builds: the link-time inliner left it a call in the scalar runners).
+BASALT_HOT_INLINE int32_t round32(double x)
 {
     if (!(x >= -2147483648.5 && x < 2147483647.5)) [[unlikely]]
         raise_out_of_range(x);

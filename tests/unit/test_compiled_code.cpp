@@ -324,8 +324,10 @@ private:
                 code.insert(code.end(), {2, 7});
                 code.insert(code.end(), raw, raw + 8);
             } else {
-                const int32_t values[] = {1, 2, -1, 0, 3, 2147483647, -2147483647 - 1};
-                const int32_t v = values[pick(0, 6)];
+                // 100 and 1500 lie beyond the stores: a read fails, a write
+                // grows the store or passes its limit.
+                const int32_t values[] = {1, 2, -1, 0, 3, 2147483647, -2147483647 - 1, 100, 1500};
+                const int32_t v = values[pick(0, 8)];
                 const uint8_t* raw = reinterpret_cast<const uint8_t*>(&v);
                 code.insert(code.end(), {2, 5});
                 code.insert(code.end(), raw, raw + 4);
@@ -417,8 +419,82 @@ private:
     // G's array passed on.
     void subroutine_statement(Bytes& code)
     {
-        static const int kScalar[] = {6, 6, 4, 2, 0, 7};
-        switch (m_focus == Focus::Scalar ? kScalar[pick(0, 5)] : pick(0, 8)) {
+        static const int kScalar[] = {6, 6, 4, 2, 0, 7, 1, 9, 9};
+        switch (m_focus == Focus::Scalar ? kScalar[pick(0, 8)] : pick(0, 10)) {
+        case 10: // redim of both arrays, G's among them
+            redeclare(code);
+            break;
+        case 9: { // letarg p.CODE.0(S) = p.CODE.0(S') OPERATOR ..., mostly with S' = S and the same CODE
+            // S: a subscript, often a global Integer or Long plus a constant;
+            // S' the same, or the same variable with another constant, or
+            // another variable with the same constant, or any subscript.
+            const uint8_t variable_kind = pick(0, 1) == 0 ? KindInteger : KindLong;
+            const int variable = pick(0, 3);
+            const int32_t addends[] = {0, 1, -1, 2147483647};
+            const int32_t addend = addends[pick(0, 3)];
+            const bool term = pick(0, 2) != 0;
+            auto place = [&](int index, int32_t constant) {
+                if (!term) {
+                    subscript(code, 1);
+                    return;
+                }
+                code.push_back(1);
+                code.push_back(variable_kind);
+                u16(code, index);
+                if (constant != 0) {
+                    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&constant);
+                    code.insert(code.end(), {2, 5, raw[0], raw[1], raw[2], raw[3], 54});
+                }
+                code.push_back(11);
+            };
+            Bytes first;
+            {
+                Bytes saved;
+                saved.swap(code);
+                place(variable, addend);
+                first.swap(code);
+                code.swap(saved);
+            }
+            code.insert(code.end(), {12, m_g_array, 0, 1});
+            code.insert(code.end(), first.begin(), first.end());
+            const int other = pick(0, 9);
+            code.insert(code.end(), {12, other == 0 ? static_cast<uint8_t>(m_g_array == 20 ? 18 : 20) : m_g_array, 0, 1});
+            if (other == 1)
+                subscript(code, 1);
+            else if (other == 2)
+                place(variable, static_cast<int32_t>(static_cast<uint32_t>(addend) + 1)); // wraps at the top
+            else if (other == 3)
+                place((variable + 1) % 4, addend);
+            else
+                code.insert(code.end(), first.begin(), first.end());
+            // The rest: whole operands (Integer and Long globals, whole
+            // literals, the Long parameter) with the operators of the whole
+            // tier, or any operand.
+            const int steps = pick(0, 2);
+            m_scalar_only = pick(0, 3) != 0;
+            for (int i = 0; i < steps; ++i) {
+                switch (pick(0, 4)) {
+                case 0: {
+                    const int32_t values[] = {1, 3, 1048575, 2147483647, -2147483647 - 1, 65535};
+                    const int32_t value = values[pick(0, 5)];
+                    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+                    code.insert(code.end(), {2, 5, raw[0], raw[1], raw[2], raw[3]});
+                    break;
+                }
+                case 1:
+                    code.insert(code.end(), {1, static_cast<uint8_t>(pick(0, 1) == 0 ? KindInteger : KindLong),
+                                             static_cast<uint8_t>(pick(0, 3)), 0});
+                    break;
+                case 2: code.insert(code.end(), {12, 5, 1}); break;
+                default: operand(code, 1); break;
+                }
+                static const uint8_t operators[] = {50, 51, 52, 54, 55, 56, 57, 59, 74};
+                code.push_back(operators[pick(0, sizeof operators - 1)]);
+            }
+            m_scalar_only = false;
+            code.push_back(11);
+            break;
+        }
         case 7: // for l.KIND.3 = ... next
             loop(code, 42);
             break;
@@ -674,9 +750,17 @@ private:
         std::memcpy(code.data() + skip, &forward, 4);
     }
 
-    // G's array argument: ref 20 0 (double array 0) or ref 18 1 (long array 1).
+    // G's array argument: ref 20 0 (double array 0) or ref 18 1 (long array
+    // 1); now and then a reference G reads as an array all the same: array 2
+    // (never declared), array 200 (no such array: an error) or structure 0.
     void g_array(Bytes& code)
     {
+        switch (pick(0, 11)) {
+        case 0: code.insert(code.end(), {m_g_array, 2, 0}); return;
+        case 1: code.insert(code.end(), {m_g_array, 200, 0}); return;
+        case 2: code.insert(code.end(), {29, 0, 0, 37}); return;
+        default: break;
+        }
         if (m_g_array == 20)
             code.insert(code.end(), {20, 0, 0});
         else
@@ -760,8 +844,12 @@ private:
         case 8:
             declare_random_structure(code);
             break;
-        case 5: // endbody outside a call (an error), a result there, or a call of H from the main code
-            if (pick(0, 5) == 0) {
+        case 5: // endbody outside a call (an error), a result there, an element of an array parameter read there (an error), or a call of H from the main code
+            if (pick(0, 7) == 0) {
+                code.insert(code.end(), {1, 5, 0, 0, 12, m_g_array, 0, 1});
+                subscript(code, 1);
+                code.insert(code.end(), {2, 1, 1, 54, 11});
+            } else if (pick(0, 5) == 0) {
                 code.push_back(14);
                 expression(code, 0);
                 if (pick(0, 1) == 0)
@@ -962,7 +1050,14 @@ private:
         case 6:
             local(code);
             break;
-        case 7: code.insert(code.end(), {12, static_cast<uint8_t>(pick(0, 1) == 0 ? 5 : 7), 1}); break; // p.KIND.1
+        case 7:
+            if (depth <= 2 && pick(0, 2) == 0) { // p.CODE.0(SUBSCRIPT)
+                code.insert(code.end(), {12, m_g_array, 0, 1});
+                subscript(code, depth + 1);
+            } else { // p.KIND.1
+                code.insert(code.end(), {12, static_cast<uint8_t>(pick(0, 1) == 0 ? 5 : 7), 1});
+            }
+            break;
         default: // p.29.2.KIND.FIELD
             code.insert(code.end(), {12, 29, 2, 37});
             field(code, true);
@@ -1437,6 +1532,76 @@ TEST(CompiledCode, ScalarOperandsMeetEveryOperator)
                 ASSERT_EQ(compiled.error, general.error) << "operator " << int(op);
                 ASSERT_TRUE(compiled == general) << "operator " << int(op);
             }
+}
+
+// `letarg p.CODE.0(S) = p.CODE.0(S) OPERATOR RIGHT [OPERATOR2 K]` in a
+// subroutine given the long or the double array by reference: the element
+// found once and read there, the rest of the value on it (inline steps or
+// the runner), and the store per kind, against the general path for every
+// operator, several right operands and element values at the edges of the
+// 32-bit range. S is a constant or a global plus a constant.
+TEST(CompiledCode, ParameterElementUpdates)
+{
+    auto long_literal = [](int32_t v) {
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&v);
+        return Bytes{2, 5, raw[0], raw[1], raw[2], raw[3]};
+    };
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const int32_t starts[] = {2147483647, -2147483647 - 1, 1048575, -1, 5};
+    const Bytes rights[] = {
+        {12, 5, 1},            // p.long.1: 6 or -2^31
+        long_literal(7),
+        long_literal(2147483647),
+        {1, 5, 0, 0},          // g.long.0 = 2^31 - 1
+        {1, 3, 1, 0},          // g.integer.1 = -2^31
+        {2, 7, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F}, // 0.5
+    };
+    const Bytes tails[] = {{}, join({long_literal(1048575), {50}}), join({long_literal(3), {54}}),
+                           join({{12, 5, 1}, {52}})};
+    const uint8_t operators[] = {50, 51, 52, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 70, 71, 74};
+    const Bytes subscripts[] = {{2, 1, 1, 11}, {1, 5, 2, 0, 2, 1, 1, 54, 11}}; // 1, g.long.2 + 1 (= 0)
+    size_t turn = 0;
+    for (const uint8_t code_byte : {uint8_t{18}, uint8_t{20}})
+        for (const int32_t start : starts)
+            for (const Bytes& right : rights)
+                for (const uint8_t op : operators) {
+                    const Bytes& tail = tails[turn % std::size(tails)];
+                    const Bytes& subscript = subscripts[turn / 3 % 2];
+                    const Bytes element = join({{12, code_byte, 0, 1}, subscript});
+                    ++turn;
+                    // sub G: the element = START, then the update twice.
+                    Bytes code = {10, 0, 0, 0, 0};
+                    code.insert(code.end(), element.begin(), element.end());
+                    const Bytes start_value = long_literal(start);
+                    code.insert(code.end(), start_value.begin(), start_value.end());
+                    code.push_back(11);
+                    for (int k = 0; k < 2; ++k) {
+                        code.insert(code.end(), element.begin(), element.end());
+                        code.insert(code.end(), element.begin(), element.end());
+                        code.insert(code.end(), right.begin(), right.end());
+                        code.push_back(op);
+                        code.insert(code.end(), tail.begin(), tail.end());
+                        code.push_back(11);
+                    }
+                    code.push_back(11);
+                    const uint32_t length = static_cast<uint32_t>(code.size() - 1);
+                    std::memcpy(code.data() + 1, &length, 4);
+                    const size_t main_start = code.size();
+                    // call G (ref CODE ARRAY, long 6 or -2^31)
+                    code.insert(code.end(), {0, 3, 2, 1, 0, 0, 0, code_byte, static_cast<uint8_t>(code_byte == 18 ? 1 : 0), 0, 5});
+                    const Bytes value = long_literal(turn % 2 == 0 ? 6 : -2147483647 - 1);
+                    code.insert(code.end(), value.begin(), value.end());
+                    code.insert(code.end(), {11, 34, 34});
+                    const Outcome general = run(code, main_start, false, Starts::Edges);
+                    const Outcome compiled = run(code, main_start, true, Starts::Edges);
+                    ASSERT_EQ(compiled.error, general.error) << "operator " << int(op) << " start " << start;
+                    ASSERT_TRUE(compiled == general) << "operator " << int(op) << " start " << start;
+                }
 }
 
 // `structure s.I.KIND.F = s.I.KIND.F + constant`, run without the scalar
