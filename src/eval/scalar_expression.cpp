@@ -702,37 +702,27 @@ bool compile_scalar(const CompiledOperation* operations, std::vector<ScalarOpera
                 out.push_back(data);
             continue;
         }
-        if (op->code == Op::ParameterElementConstant && op[1].code == Op::ElementLoad) {
+        if ((op->code == Op::ParameterElementConstant || op->code == Op::ParameterElementOf)
+            && op[1].code == Op::ElementLoad) {
             // An element of an array passed by reference, at a constant
-            // subscript: one operand (which sets LastNumber and may fail, so
-            // it keeps its place among the operations).
+            // subscript or a subscript term: one operand (which sets
+            // LastNumber and may fail, so it keeps its place among the
+            // operations).
             if (depth >= CompiledExpressions::kStackDepth)
                 return false;
             const Fact fact{op->kind <= KindLong, 2147483648.0, false};
             keep(fact);
             Scalar operation{};
-            operation.code = Scalar::PushParameterElement;
             operation.kind = op->kind;
             operation.offset = op->offset;
-            operation.value = op->value;
-            starts[depth] = out.size();
-            facts[depth++] = fact;
-            out.push_back(operation);
-            ++op;
-            continue;
-        }
-        if (op->code == Op::ParameterElementOf && op[1].code == Op::ElementLoad) {
-            // The same at a subscript term.
-            if (depth >= CompiledExpressions::kStackDepth)
-                return false;
-            const Fact fact{op->kind <= KindLong, 2147483648.0, false};
-            keep(fact);
-            Scalar operation{};
-            operation.code = Scalar::PushParameterElementOf;
-            operation.kind = op->kind;
-            operation.count = op->count;
-            operation.offset = op->offset;
-            operation.term = op->term;
+            if (op->code == Op::ParameterElementConstant) {
+                operation.code = Scalar::PushParameterElement;
+                operation.value = op->value;
+            } else {
+                operation.code = Scalar::PushParameterElementOf;
+                operation.count = op->count;
+                operation.term = op->term;
+            }
             starts[depth] = out.size();
             facts[depth++] = fact;
             out.push_back(operation);

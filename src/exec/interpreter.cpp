@@ -171,10 +171,7 @@ void Interpreter::run()
     if (!m_stack_floor) [[unlikely]]
         find_stack_floor();
     SettleOnExit settle(*this);
-    // The statements may change variables that a built-in function is reading.
-    hold_argument_texts();
-    check_stack();
-    m_state.provision_frames();
+    enter_level();
     run_statements();
 }
 

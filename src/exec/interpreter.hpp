@@ -197,6 +197,9 @@ private:
     // by a compiled call): what run() does on entry, then the body's chain
     // from that statement without a first round of the statement loop.
     [[gnu::always_inline]] void run_body(const CompiledStatement& first);
+    // What every run of statements does first: argument texts held, the
+    // stack checked, the frames of this level provided.
+    [[gnu::always_inline]] void enter_level();
     // The rest of such a run when the body's chain did not end it.
     void run_after_first(AfterCompiled after);
     class SettleOnExit;
@@ -265,14 +268,20 @@ private:
     Interpreter& m_interpreter;
 };
 
+inline void Interpreter::enter_level()
+{
+    // The statements may change variables that a built-in function is reading.
+    hold_argument_texts();
+    check_stack();
+    m_state.provision_frames();
+}
+
 inline void Interpreter::run_body(const CompiledStatement& first)
 {
     if (!m_stack_floor) [[unlikely]]
         find_stack_floor();
     SettleOnExit settle(*this);
-    hold_argument_texts();
-    check_stack();
-    m_state.provision_frames();
+    enter_level();
     const AfterCompiled after = run_compiled_statements(first);
     if (after != AfterCompiled::EndRun) [[unlikely]]
         run_after_first(after);
