@@ -888,7 +888,7 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
     op_ModWhole: {
         const int32_t a = whole(top[-2]);
         const int32_t b = whole(top[-1]);
-        top[-2] = a - checked_quotient(a, b) * b;
+        top[-2] = whole_remainder(a, b);
         --top;
         DISPATCH();
     }
@@ -909,7 +909,7 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
     op_ModWholeConstant: {
         const int32_t a = whole(top[-1]);
         const int32_t b = static_cast<int32_t>(op->offset);
-        top[-1] = a - checked_quotient(a, b) * b;
+        top[-1] = whole_remainder(a, b);
         DISPATCH();
     }
     op_IntDivideWholeConstant:

@@ -513,14 +513,14 @@ template <typename V>
     op_ModWhole: {
         const int32_t a = w32(below[-1]);
         const int32_t b = w32(acc);
-        acc = a - checked_quotient(a, b) * b;
+        acc = whole_remainder(a, b);
         --below;
         DISPATCH();
     }
     op_IntDivideWhole: {
         const int32_t a = w32(below[-1]);
         const int32_t b = w32(acc);
-        acc = checked_quotient(a < 0 ? a + 1 : a, b < 0 ? b + 1 : b);
+        acc = whole_quotient(a, b);
         --below;
         DISPATCH();
     }
@@ -548,13 +548,13 @@ template <typename V>
     op_ModWholeConstant: {
         const int32_t a = w32(acc);
         const int32_t b = static_cast<int32_t>(op->whole);
-        acc = a - checked_quotient(a, b) * b;
+        acc = whole_remainder(a, b);
         DISPATCH();
     }
     op_IntDivideWholeConstant: {
         const int32_t a = w32(acc);
         const int32_t b = static_cast<int32_t>(op->whole);
-        acc = checked_quotient(a < 0 ? a + 1 : a, b < 0 ? b + 1 : b);
+        acc = whole_quotient(a, b);
         DISPATCH();
     }
     op_AndCheckedConstant: acc = round_whole(acc) & static_cast<int32_t>(op->whole); DISPATCH();
@@ -563,7 +563,7 @@ template <typename V>
     op_ModCheckedConstant: {
         const int32_t a = round_whole(acc);
         const int32_t b = static_cast<int32_t>(op->whole);
-        acc = a - checked_quotient(a, b) * b;
+        acc = whole_remainder(a, b);
         DISPATCH();
     }
     op_IntDivideCheckedConstant:

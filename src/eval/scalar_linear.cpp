@@ -88,12 +88,6 @@ BASALT_HOT_INLINE int32_t w32(V value)
     return static_cast<int32_t>(value);
 }
 
-// IntDivide of two whole 32-bit values.
-BASALT_HOT_INLINE int32_t quotient(int32_t a, int32_t b)
-{
-    return checked_quotient(a < 0 ? a + 1 : a, b < 0 ? b + 1 : b);
-}
-
 }
 
 namespace {
@@ -177,10 +171,10 @@ op_OrWholeConstant: acc = w32(acc) | static_cast<int32_t>(op->whole); DISPATCH()
 op_ModWholeConstant: {
     const int32_t a = w32(acc);
     const int32_t b = static_cast<int32_t>(op->whole);
-    acc = a - checked_quotient(a, b) * b;
+    acc = whole_remainder(a, b);
     DISPATCH();
 }
-op_IntDivideWholeConstant: acc = quotient(w32(acc), static_cast<int32_t>(op->whole)); DISPATCH();
+op_IntDivideWholeConstant: acc = whole_quotient(w32(acc), static_cast<int32_t>(op->whole)); DISPATCH();
 op_AndCheckedConstant:
     if constexpr (!kReal)
         acc = round_whole(acc) & static_cast<int32_t>(op->whole);
@@ -197,7 +191,7 @@ op_ModCheckedConstant:
     if constexpr (!kReal) {
         const int32_t a = round_whole(acc);
         const int32_t b = static_cast<int32_t>(op->whole);
-        acc = a - checked_quotient(a, b) * b;
+        acc = whole_remainder(a, b);
     }
     DISPATCH();
 op_IntDivideCheckedConstant:

@@ -54,6 +54,16 @@ BASALT_HOT_INLINE int32_t checked_quotient(int32_t a, int32_t b)
         integer_division_fault(a, b);
     return a / b;
 }
+// MOD and IntDivide of two whole 32-bit values (IntDivide's Trunc(x + 0.5)
+// of a whole x is x, or x + 1 below zero).
+BASALT_HOT_INLINE int32_t whole_remainder(int32_t a, int32_t b)
+{
+    return a - checked_quotient(a, b) * b;
+}
+BASALT_HOT_INLINE int32_t whole_quotient(int32_t a, int32_t b)
+{
+    return checked_quotient(a < 0 ? a + 1 : a, b < 0 ? b + 1 : b);
+}
 // AND, OR, XOR, MOD, SHL and SHR on operands already rounded to 32 bits.
 [[gnu::always_inline]] inline int32_t binary_integer_operator(uint8_t token, int32_t x, int32_t y)
 {
@@ -61,7 +71,7 @@ BASALT_HOT_INLINE int32_t checked_quotient(int32_t a, int32_t b)
     case 50: return x & y;
     case 51: return x | y;
     case 52: return x ^ y;
-    case 59: return x - checked_quotient(x, y) * y;
+    case 59: return whole_remainder(x, y);
     case 70: return static_cast<int32_t>(static_cast<uint32_t>(x) << (static_cast<uint32_t>(y) & 31));
     case 71: return static_cast<int32_t>(static_cast<uint32_t>(x) >> (static_cast<uint32_t>(y) & 31));
     default: return 0;
