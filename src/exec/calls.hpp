@@ -4,6 +4,7 @@
 #pragma once
 
 #include "exec/interpreter.hpp"
+#include "values/numeric.hpp"
 
 namespace basalt {
 
@@ -56,6 +57,15 @@ double call_numeric_function(Interpreter&, uint32_t entry, size_t resume);
         raise_parameter_outside(number);
     const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + number;
     return slot < state.param_values.size() ? state.param_values[slot] : 0;
+}
+
+// StoreParameterSum: an Integer/Long parameter plus a whole 32-bit constant
+// (exact: no fault) into the next level's argument slot, LastNumber first.
+[[gnu::always_inline]] inline void store_parameter_sum(RuntimeState& state, const CompiledOperation& operation)
+{
+    const double sum = round32(parameter_slot(state, operation.offset)) + operation.value;
+    state.last_number = sum;
+    store_argument(state, operation.count, sum);
 }
 
 // Stores a number into argument slot `number` of the running call (inside a
