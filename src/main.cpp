@@ -117,7 +117,7 @@ std::string describe(const CodeStream& code, size_t position)
 // a larger stack, and so do unoptimised builds. The stack is switched to on
 // this thread; where that cannot be done, a thread of its own gets the stack.
 #if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
-constexpr size_t kInterpreterStackSize = size_t(512) << 20;
+constexpr size_t kInterpreterStackSize = size_t(768) << 20;
 #else
 constexpr size_t kInterpreterStackSize = size_t(256) << 20;
 #endif

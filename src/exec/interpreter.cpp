@@ -236,6 +236,23 @@ const CompiledStatement* Interpreter::link(const CompiledStatement*& slot, uint3
     return slot;
 }
 
+namespace {
+
+// The calls of SetResultCalls: inline in optimised builds; unoptimised ones
+// call it, since there an inlined copy's stack slots would stay in the chain's
+// frame, which every level of a recursion stacks up.
+#if defined(__OPTIMIZE__)
+[[gnu::always_inline]] inline
+#else
+[[gnu::noinline]]
+#endif
+double call_linked(Interpreter& interpreter, const CompiledOperation& call, const CompiledStatement*& first)
+{
+    return interpreter.call_function_linked(call, first);
+}
+
+}
+
 Interpreter::AfterCompiled Interpreter::run_compiled_statements(const CompiledStatement& first)
 {
     // The chain of compiled statements: each form has its own handler below,
@@ -603,7 +620,7 @@ handle_SetResultCalls: {
         }
         if (argument->code != CompiledOperation::End)
             run_argument_writes(*this, argument);
-        results[i] = call_function_linked(*statement->calls[i], statement->called_first[i]);
+        results[i] = call_linked(*this, *statement->calls[i], statement->called_first[i]);
     }
     const double a = results[0];
     const double b = results[1];
