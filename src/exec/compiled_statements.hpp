@@ -64,7 +64,8 @@ namespace basalt {
     X(JumpIfStrings)                                                                                                   \
     X(JumpIfLength)                                                                                                    \
     /* `ifnot p COMPARISON constant goto` on an Integer or Long parameter */                                          \
-    /* (scalar[0] reads it, scalar[1] compares). */                                                                   \
+    /* (scalar[0] reads it, scalar[1] holds the constant; kind the outcomes */                                         \
+    /* less, equal, greater (bits 0, 1, 2) for which it holds). */                                                     \
     X(CompareParameter32)                                                                                              \
     /* SetResult with the expression in its scalar form, of the whole or */                                           \
     /* real tier, and `result p` on an Integer or Long parameter (scalar[0]). */                                      \
@@ -126,14 +127,15 @@ namespace basalt {
     X(AssignParameterElementDouble)                                                                                    \
     X(UpdateParameterElement32)                                                                                        \
     X(UpdateParameterElementDouble)                                                                                    \
-    /* IncrementGlobal32, CompareGlobal32, AssignGlobal32Linear and */                                                \
-    /* AssignGlobalDoubleLinear on globals that lay inside their stores when */                                       \
+    /* IncrementGlobal32, CompareGlobal32, AssignGlobal32Linear, */                                                   \
+    /* AssignGlobalDoubleLinear and MultiplyAddGlobalDouble on globals that lay inside their stores when */                                       \
     /* the statement compiled (the global stores only grow): read and stored */                                       \
     /* without the test against the store's end. */                                                                  \
     X(IncrementGlobal32Sized)                                                                                          \
     X(CompareGlobal32Sized)                                                                                            \
     X(AssignGlobal32LinearSized)                                                                                       \
     X(AssignGlobalDoubleLinearSized)                                                                                   \
+    X(MultiplyAddGlobalDoubleSized)                                                                                    \
     /* AssignGlobal32LinearSized on the programs of LinearForm, run inline */                                         \
     /* (exec/linear_statements.hpp). */                                                                               \
     X(ModMultiplyAddGlobal32)                                                                                          \
