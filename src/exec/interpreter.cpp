@@ -636,7 +636,7 @@ handle_AssignParameterElementReal: {
 handle_AssignParameterElement32: {
     if (state.call_depth <= 0) [[unlikely]]
         NOT_RUN();
-    const size_t position = parameter_place_position(state, statement->expression.operations[0]);
+    const size_t position = parameter_place_position<4>(state, statement->expression.operations[0]);
     const int64_t whole = run_scalar_whole(state, statement->scalar);
     store_parameter_element32(state, statement->kind, position, whole);
     GO_NEXT();
@@ -645,7 +645,7 @@ handle_UpdateParameterElement32: {
     if (state.call_depth <= 0) [[unlikely]]
         NOT_RUN();
     // The place, then its value as the value's first operand reads it.
-    const size_t position = parameter_place_position(state, statement->expression.operations[0]);
+    const size_t position = parameter_place_position<4>(state, statement->expression.operations[0]);
     const ByteStore& store = state.array_data[statement->kind];
     if (position + 4 > store.size()) [[unlikely]]
         raise_beyond_store("array", position, store.size());
@@ -658,7 +658,7 @@ handle_UpdateParameterElement32: {
 handle_AssignParameterElementDouble: {
     if (state.call_depth <= 0) [[unlikely]]
         NOT_RUN();
-    const size_t position = parameter_place_position(state, statement->expression.operations[0]);
+    const size_t position = parameter_place_position<8>(state, statement->expression.operations[0]);
     value = run_scalar_real(state, statement->scalar);
     store_parameter_element_double(state, position, value);
     GO_NEXT();
@@ -666,7 +666,7 @@ handle_AssignParameterElementDouble: {
 handle_UpdateParameterElementDouble: {
     if (state.call_depth <= 0) [[unlikely]]
         NOT_RUN();
-    const size_t position = parameter_place_position(state, statement->expression.operations[0]);
+    const size_t position = parameter_place_position<8>(state, statement->expression.operations[0]);
     const ByteStore& store = state.array_data[KindDouble];
     if (position + 8 > store.size()) [[unlikely]]
         raise_beyond_store("array", position, store.size());
