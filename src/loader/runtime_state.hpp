@@ -191,11 +191,10 @@ struct RuntimeState {
     std::vector<TFixString> fixed_string_vars;
     std::vector<Variant> variants; // scalars first 101, then variant array elements
 
-    // Global array stores and their descriptors.
+    // Global array stores (their descriptors: array_descriptors, at the end).
     std::vector<std::string> string_array_store;
     std::array<ByteStore, 8> array_data; // indexed by VarKind 1 … 7
     std::vector<TFixString> fixed_string_array_store;
-    ArrayDescriptorTable array_descriptors;
     std::array<std::unique_ptr<ArrayDescriptor>, kArraysPerKind> variant_array_descriptors;
     uint8_t dim_scope = 0;
 
@@ -274,6 +273,10 @@ struct RuntimeState {
     {
         return static_cast<T*>(subsystems[static_cast<size_t>(T::kSlot)].get());
     }
+
+    // Last, so that the pages of the state that every run writes are the
+    // first few, and the table's pages stay untouched behind them.
+    ArrayDescriptorTable array_descriptors;
 
     ~RuntimeState();
     RuntimeState(const RuntimeState&) = delete;
