@@ -30,6 +30,16 @@ BASALT_HOT_INLINE T global(const RuntimeState& state, const Operation* op)
     return load<T>(state.number_vars[kind], op->offset);
 }
 
+// A global that lies inside its store (a Sized operation).
+template <typename T, typename Operation>
+BASALT_HOT_INLINE T sized(const RuntimeState& state, const Operation* op)
+{
+    const size_t kind = std::is_same_v<T, double> ? size_t{KindDouble} : size_t{op->kind};
+    T value;
+    std::memcpy(&value, state.number_vars[kind].data() + op->offset, sizeof(T));
+    return value;
+}
+
 template <typename T, typename Operation>
 BASALT_HOT_INLINE T local(RuntimeState& state, const Operation* op)
 {
@@ -136,7 +146,10 @@ template <typename V>
     constexpr bool kReal = std::is_same_v<V, double>;
     using namespace linear;
 #define BASALT_LINEAR_LABEL(name) &&op_##name,
-    static const void* const kDispatch[] = {BASALT_LINEAR_OPERATIONS(BASALT_LINEAR_LABEL)};
+#define BASALT_LINEAR_SIZED_LABEL(name) &&op_##name##Sized,
+    static const void* const kDispatch[] = {BASALT_LINEAR_OPERATIONS(BASALT_LINEAR_LABEL)
+                                                BASALT_LINEAR_GLOBAL_OPERATIONS(BASALT_LINEAR_SIZED_LABEL)};
+#undef BASALT_LINEAR_SIZED_LABEL
 #undef BASALT_LINEAR_LABEL
 #define DISPATCH() goto* kDispatch[(++op)->code]
     auto constant = [&op]() -> V {
@@ -147,8 +160,36 @@ template <typename V>
     };
     V acc;
     goto* kDispatch[op->code];
-op_PushGlobal32: acc = global<int32_t>(state, op); DISPATCH();
-op_PushGlobalDouble: acc = static_cast<V>(global<double>(state, op)); DISPATCH();
+    // The operations on globals, each twice: with the read's test, and Sized
+    // (the `load` given).
+#define BASALT_LINEAR_GLOBAL_STEPS(X, load)                                                                            \
+    X(PushGlobal32, acc = load<int32_t>(state, op))                                                                   \
+    X(PushGlobalDouble, acc = static_cast<V>(load<double>(state, op)))                                                \
+    X(AddGlobal32, acc = add<V>(acc, load<int32_t>(state, op)))                                                       \
+    X(SubtractGlobal32, acc = subtract<V>(acc, load<int32_t>(state, op)))                                             \
+    X(MultiplyGlobal32, acc = multiply<V>(acc, load<int32_t>(state, op)))                                             \
+    X(EqualGlobal32, acc = truth<V>(acc == load<int32_t>(state, op)))                                                 \
+    X(NotEqualGlobal32, acc = truth<V>(acc != load<int32_t>(state, op)))                                              \
+    X(GreaterGlobal32, acc = truth<V>(acc > load<int32_t>(state, op)))                                                \
+    X(LessGlobal32, acc = truth<V>(acc < load<int32_t>(state, op)))                                                   \
+    X(GreaterOrEqualGlobal32, acc = truth<V>(acc >= load<int32_t>(state, op)))                                        \
+    X(LessOrEqualGlobal32, acc = truth<V>(acc <= load<int32_t>(state, op)))                                           \
+    X(AndWholeGlobal32, acc = w32(acc) & load<int32_t>(state, op))                                                    \
+    X(OrWholeGlobal32, acc = w32(acc) | load<int32_t>(state, op))                                                     \
+    X(AddGlobalDouble, acc = add<V>(acc, static_cast<V>(load<double>(state, op))))                                    \
+    X(SubtractGlobalDouble, acc = subtract<V>(acc, static_cast<V>(load<double>(state, op))))                          \
+    X(MultiplyGlobalDouble, acc = multiply<V>(acc, static_cast<V>(load<double>(state, op))))
+#define BASALT_LINEAR_STEP(name, ...)                                                                                  \
+    op_##name : __VA_ARGS__;                                                                                           \
+    DISPATCH();
+#define BASALT_LINEAR_SIZED_STEP(name, ...)                                                                            \
+    op_##name##Sized : __VA_ARGS__;                                                                                    \
+    DISPATCH();
+    BASALT_LINEAR_GLOBAL_STEPS(BASALT_LINEAR_STEP, global)
+    BASALT_LINEAR_GLOBAL_STEPS(BASALT_LINEAR_SIZED_STEP, sized)
+#undef BASALT_LINEAR_SIZED_STEP
+#undef BASALT_LINEAR_STEP
+#undef BASALT_LINEAR_GLOBAL_STEPS
 op_PushConstant: acc = constant(); DISPATCH();
 op_PushLocal32: acc = local<int32_t>(state, op); DISPATCH();
 op_PushLocalDouble: acc = static_cast<V>(local<double>(state, op)); DISPATCH();
@@ -198,20 +239,6 @@ op_IntDivideCheckedConstant:
     if constexpr (!kReal)
         acc = checked_quotient(int_divide_whole(acc), static_cast<int32_t>(op->whole));
     DISPATCH();
-op_AddGlobal32: acc = add<V>(acc, global<int32_t>(state, op)); DISPATCH();
-op_SubtractGlobal32: acc = subtract<V>(acc, global<int32_t>(state, op)); DISPATCH();
-op_MultiplyGlobal32: acc = multiply<V>(acc, global<int32_t>(state, op)); DISPATCH();
-op_EqualGlobal32: acc = truth<V>(acc == global<int32_t>(state, op)); DISPATCH();
-op_NotEqualGlobal32: acc = truth<V>(acc != global<int32_t>(state, op)); DISPATCH();
-op_GreaterGlobal32: acc = truth<V>(acc > global<int32_t>(state, op)); DISPATCH();
-op_LessGlobal32: acc = truth<V>(acc < global<int32_t>(state, op)); DISPATCH();
-op_GreaterOrEqualGlobal32: acc = truth<V>(acc >= global<int32_t>(state, op)); DISPATCH();
-op_LessOrEqualGlobal32: acc = truth<V>(acc <= global<int32_t>(state, op)); DISPATCH();
-op_AndWholeGlobal32: acc = w32(acc) & global<int32_t>(state, op); DISPATCH();
-op_OrWholeGlobal32: acc = w32(acc) | global<int32_t>(state, op); DISPATCH();
-op_AddGlobalDouble: acc = add<V>(acc, static_cast<V>(global<double>(state, op))); DISPATCH();
-op_SubtractGlobalDouble: acc = subtract<V>(acc, static_cast<V>(global<double>(state, op))); DISPATCH();
-op_MultiplyGlobalDouble: acc = multiply<V>(acc, static_cast<V>(global<double>(state, op))); DISPATCH();
 op_AddLocal32: acc = add<V>(acc, local<int32_t>(state, op)); DISPATCH();
 op_SubtractLocal32: acc = subtract<V>(acc, local<int32_t>(state, op)); DISPATCH();
 op_MultiplyLocal32: acc = multiply<V>(acc, local<int32_t>(state, op)); DISPATCH();
@@ -243,6 +270,46 @@ bool compile_linear(const ScalarOperation* operations, ScalarTier tier, std::vec
         if (op->code == Scalar::End)
             return true;
     }
+}
+
+void size_linear_globals(LinearOperation* operations, const std::vector<uint8_t>* globals)
+{
+    for (Linear* op = operations; op->code != Linear::End; ++op) {
+        Linear::Code sized;
+        size_t width = 4;
+        switch (op->code) {
+#define BASALT_LINEAR_SIZED_CASE(name)                                                                                 \
+    case Linear::name:                                                                                                 \
+        sized = Linear::name##Sized;                                                                                   \
+        break;
+            BASALT_LINEAR_GLOBAL_OPERATIONS(BASALT_LINEAR_SIZED_CASE)
+#undef BASALT_LINEAR_SIZED_CASE
+        default:
+            continue;
+        }
+        uint8_t kind = op->kind;
+        if (op->code == Linear::PushGlobalDouble || op->code == Linear::AddGlobalDouble ||
+            op->code == Linear::SubtractGlobalDouble || op->code == Linear::MultiplyGlobalDouble) {
+            kind = KindDouble;
+            width = 8;
+        }
+        if (size_t{op->offset} + width <= globals[kind].size())
+            op->code = sized;
+    }
+}
+
+LinearForm linear_form_of(const LinearOperation* op)
+{
+    auto whole32 = [](int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; };
+    if (op[0].code != Linear::PushGlobal32Sized)
+        return LinearForm::Other;
+    if (op[1].code == Linear::MultiplyConstant && whole32(op[1].whole) && op[2].code == Linear::AddGlobal32Sized &&
+        op[3].code == Linear::ModCheckedConstant && whole32(op[3].whole) && op[4].code == Linear::End)
+        return LinearForm::ModMultiplyAdd;
+    if (op[1].code == Linear::IntDivideWholeConstant && whole32(op[1].whole) &&
+        op[2].code == Linear::AndWholeConstant && whole32(op[2].whole) && op[3].code == Linear::End)
+        return LinearForm::DivideAnd;
+    return LinearForm::Other;
 }
 
 int64_t run_linear_whole(RuntimeState& state, const LinearOperation* operations)

@@ -51,11 +51,24 @@ namespace basalt {
     X(Negate) X(NotWhole)                                                                                              \
     X(End)
 
+// The operations above that read a global variable. Each has a twin, NameSized,
+// that reads it without the test against its store's end: size_linear_globals
+// gives it where the variable lies inside its store when the statement
+// compiles. The global stores only grow, so the variable stays inside.
+#define BASALT_LINEAR_GLOBAL_OPERATIONS(X)                                                                             \
+    X(PushGlobal32) X(PushGlobalDouble) X(AddGlobal32) X(SubtractGlobal32) X(MultiplyGlobal32)                          \
+    X(EqualGlobal32) X(NotEqualGlobal32) X(GreaterGlobal32) X(LessGlobal32) X(GreaterOrEqualGlobal32)                  \
+    X(LessOrEqualGlobal32) X(AndWholeGlobal32) X(OrWholeGlobal32)                                                      \
+    X(AddGlobalDouble) X(SubtractGlobalDouble) X(MultiplyGlobalDouble)
+
 struct LinearOperation {
     enum Code : uint8_t {
 #define BASALT_LINEAR_CODE(name) name,
         BASALT_LINEAR_OPERATIONS(BASALT_LINEAR_CODE)
 #undef BASALT_LINEAR_CODE
+#define BASALT_LINEAR_SIZED_CODE(name) name##Sized,
+        BASALT_LINEAR_GLOBAL_OPERATIONS(BASALT_LINEAR_SIZED_CODE)
+#undef BASALT_LINEAR_SIZED_CODE
     };
     Code code;
     uint8_t kind;    // VarKind of a variable
@@ -69,6 +82,17 @@ struct LinearOperation {
 // The linear form of a scalar program of the tier; false when the program is
 // not linear or holds an operation of another sort.
 bool compile_linear(const ScalarOperation* operations, ScalarTier tier, std::vector<LinearOperation>& out);
+
+// Gives the global reads of a linear program (up to its End) whose variable
+// lies inside its store (`globals`, indexed by kind) their Sized twin.
+void size_linear_globals(LinearOperation* operations, const std::vector<uint8_t>* globals);
+
+// The linear programs with statement forms of their own: `(x * c + w) MOD m`
+// (PushGlobal32Sized, MultiplyConstant with a 32-bit c, AddGlobal32Sized,
+// ModCheckedConstant) and `(w \ c) AND m` (PushGlobal32Sized,
+// IntDivideWholeConstant, AndWholeConstant), run by exec/linear_statements.hpp.
+enum class LinearForm : uint8_t { Other, ModMultiplyAdd, DivideAnd };
+LinearForm linear_form_of(const LinearOperation* operations);
 
 [[gnu::hot]] int64_t run_linear_whole(RuntimeState&, const LinearOperation* operations);
 [[gnu::hot]] double run_linear_real(RuntimeState&, const LinearOperation* operations);

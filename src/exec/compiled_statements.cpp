@@ -23,6 +23,8 @@ const CompiledStatement* CompiledStatements::find_slow(const CodeStream& code, s
         statement.position = static_cast<uint32_t>(at);
         compile_scalar_form(statement);
         compile_linear_form(statement);
+        if (!statement.linear)
+            compile_sized_form(statement, nullptr);
         compile_string_jump(statement);
         statement.ends_body = ends_body(code, statement);
         return statement;
@@ -71,6 +73,51 @@ void CompiledStatements::compile_linear_form(CompiledStatement& statement)
         (operations[0].code == Linear::PushGlobal32 || operations[0].code == Linear::PushGlobalDouble) &&
         operations[1].code == Linear::MultiplyConstant && operations[2].code == Linear::AddGlobalDouble)
         statement.code = Code::MultiplyAddGlobalDouble;
+    else
+        compile_sized_form(statement, m_linear.back().get());
+}
+
+bool CompiledStatements::sized(uint8_t kind, uint32_t offset, size_t width) const
+{
+    return m_globals && kind <= KindDouble && size_t{offset} + width <= m_globals[kind].size();
+}
+
+void CompiledStatements::compile_sized_form(CompiledStatement& statement, LinearOperation* linear)
+{
+    using Code = CompiledStatement::Code;
+    if (!m_globals)
+        return;
+    if (linear)
+        size_linear_globals(linear, m_globals);
+    switch (statement.code) {
+    case Code::IncrementGlobal32:
+        if (sized(statement.kind, statement.offset, 4))
+            statement.code = Code::IncrementGlobal32Sized;
+        break;
+    case Code::CompareGlobal32: {
+        const ScalarOperation& left = statement.scalar[0];
+        const ScalarOperation& right = statement.scalar[1];
+        if (sized(left.kind, left.offset, 4) &&
+            (right.code < ScalarOperation::EqualGlobal32 || sized(right.kind, right.offset, 4)))
+            statement.code = Code::CompareGlobal32Sized;
+        break;
+    }
+    case Code::AssignGlobal32Linear:
+        if (!sized(statement.kind, statement.offset, 4))
+            break;
+        switch (linear_form_of(linear)) {
+        case LinearForm::ModMultiplyAdd: statement.code = Code::ModMultiplyAddGlobal32; break;
+        case LinearForm::DivideAnd: statement.code = Code::DivideAndGlobal32; break;
+        case LinearForm::Other: statement.code = Code::AssignGlobal32LinearSized; break;
+        }
+        break;
+    case Code::AssignGlobalDoubleLinear:
+        if (sized(KindDouble, statement.offset, 8))
+            statement.code = Code::AssignGlobalDoubleLinearSized;
+        break;
+    default:
+        break;
+    }
 }
 
 bool CompiledStatements::ends_body(const CodeStream& code, const CompiledStatement& statement)

@@ -126,6 +126,18 @@ namespace basalt {
     X(AssignParameterElementDouble)                                                                                    \
     X(UpdateParameterElement32)                                                                                        \
     X(UpdateParameterElementDouble)                                                                                    \
+    /* IncrementGlobal32, CompareGlobal32, AssignGlobal32Linear and */                                                \
+    /* AssignGlobalDoubleLinear on globals that lay inside their stores when */                                       \
+    /* the statement compiled (the global stores only grow): read and stored */                                       \
+    /* without the test against the store's end. */                                                                  \
+    X(IncrementGlobal32Sized)                                                                                          \
+    X(CompareGlobal32Sized)                                                                                            \
+    X(AssignGlobal32LinearSized)                                                                                       \
+    X(AssignGlobalDoubleLinearSized)                                                                                   \
+    /* AssignGlobal32LinearSized on the programs of LinearForm, run inline */                                         \
+    /* (exec/linear_statements.hpp). */                                                                               \
+    X(ModMultiplyAddGlobal32)                                                                                          \
+    X(DivideAndGlobal32)                                                                                               \
     /* (every line ends in a backslash: a new form is one more line) */
 
 struct CompiledStatement {
@@ -171,6 +183,11 @@ struct CompiledStatement {
 
 class CompiledStatements {
 public:
+    // The global numeric stores (indexed by kind) of the run the statements
+    // belong to: a statement compiles to a Sized form where its globals lie
+    // inside them.
+    void attach_globals(const std::vector<uint8_t>* globals) { m_globals = globals; }
+
     // The compiled statement whose opcode is at a position, compiling it on
     // first use; null when the tables' handler runs it.
     [[gnu::always_inline]] const CompiledStatement* find(const CodeStream& code, size_t position, CompiledExpressions& expressions)
@@ -197,6 +214,9 @@ private:
     static void compile_string_jump(CompiledStatement& statement);
     // Gives a statement whose scalar program is linear its inline form.
     void compile_linear_form(CompiledStatement& statement);
+    // Gives a statement on globals inside their stores its Sized form.
+    void compile_sized_form(CompiledStatement& statement, LinearOperation* linear);
+    bool sized(uint8_t kind, uint32_t offset, size_t width) const;
     static bool compile_parameter_form(CompiledStatement& statement, const std::vector<ScalarOperation>& operations);
     // Gives `let v = g + ELEMENT [* ELEMENT]` its form.
     void compile_accumulate_form(CompiledStatement& statement, const std::vector<ScalarOperation>& operations);
@@ -211,6 +231,7 @@ private:
     PositionCache<CompiledStatement> m_cache;
     std::vector<std::unique_ptr<ScalarOperation[]>> m_scalar;
     std::vector<std::unique_ptr<LinearOperation[]>> m_linear;
+    const std::vector<uint8_t>* m_globals = nullptr;
 };
 
 }

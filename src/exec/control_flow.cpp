@@ -159,31 +159,34 @@ bool step_loop(RuntimeState& state)
 bool step_whole_loop(RuntimeState& state)
 {
     // step_loop for a loop with a whole step on an Integer or Long variable,
-    // where the variable is in its store: a global's store is in the record.
+    // where the variable is in its store: a global's store is in the record,
+    // and the global lies inside it (FOR stored the start there, and the
+    // global stores only grow); a local's is the running call's.
     if (state.for_top != 0) [[likely]] {
         ForRecord& record = state.for_stack[state.for_top - 1];
         const int32_t step = record.whole_step;
-        if (step != 0) [[likely]] {
-            ByteStore* store = record.whole_store;
-            if (!store && state.call_depth > 0)
-                store = &state.current_frame().numbers[record.kind];
-            const size_t at = static_cast<size_t>(record.index) * 4;
-            if (store && at + 4 <= store->size()) [[likely]] {
-                state.last_number = record.step;
-                int32_t current;
-                std::memcpy(&current, store->data() + at, 4);
-                const int32_t next = static_cast<int32_t>(static_cast<uint32_t>(current) + static_cast<uint32_t>(step));
-                std::memcpy(store->data() + at, &next, 4);
-                if (step > 0) {
-                    if (next <= record.whole_limit)
-                        return true;
-                } else if (next >= record.whole_limit) {
+        const size_t at = static_cast<size_t>(record.index) * 4;
+        ByteStore* store = record.whole_store;
+        if (step != 0 && !store && state.call_depth > 0) {
+            store = &state.current_frame().numbers[record.kind];
+            if (at + 4 > store->size())
+                store = nullptr;
+        }
+        if (step != 0 && store) [[likely]] {
+            state.last_number = record.step;
+            int32_t current;
+            std::memcpy(&current, store->data() + at, 4);
+            const int32_t next = static_cast<int32_t>(static_cast<uint32_t>(current) + static_cast<uint32_t>(step));
+            std::memcpy(store->data() + at, &next, 4);
+            if (step > 0) {
+                if (next <= record.whole_limit)
                     return true;
-                }
-                --state.for_top;
-                --state.for_depth;
-                return false;
+            } else if (next >= record.whole_limit) {
+                return true;
             }
+            --state.for_top;
+            --state.for_depth;
+            return false;
         }
     }
     return step_loop(state);

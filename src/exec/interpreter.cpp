@@ -5,6 +5,7 @@
 #include "exec/arrays.hpp"
 #include "exec/calls.hpp"
 #include "exec/element_statements.hpp"
+#include "exec/linear_statements.hpp"
 #include "exec/own_stack.hpp"
 #include "exec/statement_handlers.hpp"
 #include "exec/statement_table.hpp"
@@ -81,6 +82,7 @@ Interpreter::Interpreter(RuntimeState& state, InterpreterOptions options)
       m_group_dispatch(group_dispatch_table()),
       m_watched(static_cast<bool>(m_options.trace) || m_options.statement_budget != 0)
 {
+    m_statements.attach_globals(m_state.number_vars.data());
 }
 
 void Interpreter::find_stack_floor()
@@ -118,6 +120,21 @@ void Interpreter::stack_overflow()
 }
 
 namespace {
+
+// compare_whole without its switch, for CompareGlobal32: the outcomes (less,
+// equal, greater) for which each comparison holds, in the order of the codes.
+BASALT_HOT_INLINE bool global32_comparison_holds(ScalarOperation::Code code, int64_t a, int64_t b)
+{
+    static constexpr uint8_t kHolds[] = {0b010, 0b101, 0b100, 0b001, 0b110, 0b011};
+    static_assert(ScalarOperation::LessConstant == ScalarOperation::EqualConstant + 3 &&
+                  ScalarOperation::LessOrEqualConstant == ScalarOperation::EqualConstant + 5 &&
+                  ScalarOperation::LessGlobal32 == ScalarOperation::EqualGlobal32 + 3 &&
+                  ScalarOperation::LessOrEqualGlobal32 == ScalarOperation::EqualGlobal32 + 5);
+    const int comparison = code < ScalarOperation::EqualGlobal32 ? code - ScalarOperation::EqualConstant
+                                                                 : code - ScalarOperation::EqualGlobal32;
+    const int outcome = 1 << ((a > b) - (a < b) + 1);
+    return (kHolds[comparison] & outcome) != 0;
+}
 
 // w * c + v for MultiplyAddGlobalDouble: the linear program's three
 // operations, each as the linear runner does it. Always inlined in optimised
@@ -355,6 +372,35 @@ handle_IncrementGlobal32: {
     }
     goto handle_AssignGlobalWhole; // the store grows: the scalar runner's way
 }
+handle_IncrementGlobal32Sized: {
+    const int64_t sum = int64_t{sized_global(state, statement->kind, statement->offset)} + statement->scalar[1].whole;
+    state.last_number = static_cast<double>(sum);
+    put_sized_global(state, statement->kind, statement->offset, round_whole(sum));
+    GO_NEXT();
+}
+handle_AssignGlobal32LinearSized: {
+    const int64_t whole = run_linear_whole(state, statement->linear);
+    state.last_number = static_cast<double>(whole);
+    put_sized_global(state, statement->kind, statement->offset, round_whole(whole));
+    GO_NEXT();
+}
+handle_ModMultiplyAddGlobal32: {
+    const int32_t whole = mod_multiply_add(state, statement->linear);
+    state.last_number = whole;
+    put_sized_global(state, statement->kind, statement->offset, whole);
+    GO_NEXT();
+}
+handle_DivideAndGlobal32: {
+    const int32_t whole = divide_and(state, statement->linear);
+    state.last_number = whole;
+    put_sized_global(state, statement->kind, statement->offset, whole);
+    GO_NEXT();
+}
+handle_AssignGlobalDoubleLinearSized:
+    value = run_linear_real(state, statement->linear);
+    state.last_number = value;
+    put_sized_global(state, KindDouble, statement->offset, value);
+    GO_NEXT();
 handle_AssignGlobalWhole: {
     const int64_t whole = run_scalar_whole(state, statement->scalar);
     state.last_number = static_cast<double>(whole);
@@ -474,23 +520,23 @@ handle_CompareGlobal32: {
             std::memcpy(&loaded, right_store.data() + right.offset, 4);
             b = loaded;
         }
-        // compare_whole without its switch: the outcomes (less, equal,
-        // greater) for which each comparison holds, in the order of the codes.
-        static constexpr uint8_t kHolds[] = {0b010, 0b101, 0b100, 0b001, 0b110, 0b011};
-        static_assert(ScalarOperation::LessConstant == ScalarOperation::EqualConstant + 3 &&
-                      ScalarOperation::LessOrEqualConstant == ScalarOperation::EqualConstant + 5 &&
-                      ScalarOperation::LessGlobal32 == ScalarOperation::EqualGlobal32 + 3 &&
-                      ScalarOperation::LessOrEqualGlobal32 == ScalarOperation::EqualGlobal32 + 5);
-        const int comparison = constant ? right.code - ScalarOperation::EqualConstant
-                                        : right.code - ScalarOperation::EqualGlobal32;
-        const int outcome = 1 << ((a > b) - (a < b) + 1);
-        const bool holds = (kHolds[comparison] & outcome) != 0;
+        const bool holds = global32_comparison_holds(right.code, a, b);
         state.last_number = holds ? -1.0 : 0.0;
         if (holds)
             GO_NEXT();
         GO_TARGET();
     }
     goto handle_JumpIfZeroWhole; // a variable beyond its store reads as 0: the scalar runner's way
+}
+handle_CompareGlobal32Sized: {
+    const ScalarOperation& left = statement->scalar[0];
+    const ScalarOperation& right = statement->scalar[1];
+    const int64_t b = right.code < ScalarOperation::EqualGlobal32 ? right.whole : sized_global(state, right.kind, right.offset);
+    const bool holds = global32_comparison_holds(right.code, sized_global(state, left.kind, left.offset), b);
+    state.last_number = holds ? -1.0 : 0.0;
+    if (holds)
+        GO_NEXT();
+    GO_TARGET();
 }
 handle_JumpIfZeroWhole: {
     const int64_t whole = run_scalar_whole(state, statement->scalar);

@@ -602,7 +602,41 @@ private:
             else
                 variable(scope);
         };
+        // Integer or Long globals, mostly inside their stores (0 … 3),
+        // now and then beyond them (40).
+        auto whole_global = [&] {
+            code.insert(code.end(), {1, static_cast<uint8_t>(pick(0, 1) == 0 ? KindInteger : KindLong)});
+            u16(code, pick(0, 6) == 0 ? 40 : pick(0, 3));
+        };
+        auto whole_constant = [&] {
+            const int32_t values[] = {3, 31, 65521, 1023, 0, -1, 2, -3, 2147483647, -2147483647 - 1};
+            const int32_t value = values[pick(0, 9)];
+            const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+            code.insert(code.end(), {2, 5});
+            code.insert(code.end(), raw, raw + 4);
+        };
         if (pick(0, 5) == 0) {
+            // (x * c + w) mod m and (w \ c) and m on whole globals, the
+            // first operand often the assigned variable
+            if (pick(0, 1) == 0 && kind >= KindInteger && kind != KindDouble && scope == 1) {
+                code.insert(code.end(), {1, kind});
+                u16(code, index);
+            } else {
+                whole_global();
+            }
+            whole_constant();
+            if (pick(0, 1) == 0) {
+                code.push_back(56);
+                whole_global();
+                code.push_back(54);
+                whole_constant();
+                code.push_back(59);
+            } else {
+                code.push_back(74);
+                whole_constant();
+                code.push_back(50);
+            }
+        } else if (pick(0, 5) == 0) {
             // v = w * c + v, on a Double v now and then
             variable(pick(0, 1) == 0 ? 1 : scope);
             constant();
@@ -1780,5 +1814,90 @@ TEST(CompiledCode, GlobalComparisonsAndMultiplyAdd)
         const Outcome compiled = run(code, 0, true, Starts::Edges);
         EXPECT_EQ(compiled.error, general.error) << "constant " << c.c;
         EXPECT_TRUE(compiled == general) << "constant " << c.c;
+    }
+}
+
+// Statements on globals inside their stores (read and stored without the
+// test against the store's end), each run twice and the program twice, from
+// the edge values (longs 2147483647, -2^31, -1, 1048575; integers
+// 2147483647, -2^31, 65521, -7; index 4 holds 0, index 40 lies beyond the
+// stores): `v = (x * c + w) mod m` and `v = (w \ c) and m` with their
+// faults (the sum beyond 32 bits, MOD and \ by 0, -2^31 MOD -1, \ -1 which
+// divides by Trunc(-0.5)), negative operands, a constant beyond 32 bits,
+// targets and operands beyond the stores; `v = v + c` at the top of the
+// range; comparisons with a global beyond its store.
+TEST(CompiledCode, GlobalsInsideTheirStores)
+{
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    auto whole = [](int32_t value) {
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+        return Bytes{2, 5, raw[0], raw[1], raw[2], raw[3]};
+    };
+    Bytes three_billion = {2, 7};
+    const double big = 3e9;
+    three_billion.insert(three_billion.end(), reinterpret_cast<const uint8_t*>(&big),
+                         reinterpret_cast<const uint8_t*>(&big) + 8);
+    auto global = [](uint8_t kind, uint8_t index) { return Bytes{1, kind, index, 0}; };
+    const Bytes long0 = global(5, 0), long1 = global(5, 1), long2 = global(5, 2), long3 = global(5, 3);
+    const Bytes long4 = global(5, 4), long40 = global(5, 40), integer2 = global(3, 2), integer3 = global(3, 3);
+    auto mod_multiply_add = [&](const Bytes& x, const Bytes& c, const Bytes& w, int32_t m) {
+        return join({x, c, {56}, w, {54}, whole(m), {59}});
+    };
+    auto divide_and = [&](const Bytes& w, int32_t c, int32_t m) { return join({w, whole(c), {74}, whole(m), {50}}); };
+    struct Case {
+        const char* what;
+        Bytes target;
+        Bytes value;
+    };
+    const Case cases[] = {
+        {"the benchmark's shape", long3, mod_multiply_add(long3, whole(31), long2, 65521)},
+        {"into an integer", integer3, mod_multiply_add(integer3, whole(31), integer2, 65521)},
+        {"negative remainder", long2, mod_multiply_add(integer3, whole(3), long4, 5)},
+        {"sum beyond 32 bits", long2, mod_multiply_add(long0, whole(31), long0, 65521)},
+        {"sum below 32 bits", long2, mod_multiply_add(long2, whole(1), long1, 7)},
+        {"MOD 0", long2, mod_multiply_add(long3, whole(1), long2, 0)},
+        {"-2^31 MOD -1", long2, mod_multiply_add(long1, whole(1), long4, -1)},
+        {"constant beyond 32 bits", long2, mod_multiply_add(long4, three_billion, long3, 1000)},
+        {"target beyond the store", long40, mod_multiply_add(long3, whole(31), long2, 65521)},
+        {"operand beyond the store", long2, mod_multiply_add(long40, whole(31), long3, 65521)},
+        {"w \\ 3 and 1023", long2, divide_and(long0, 3, 1023)},
+        {"-2^31 \\ 3", integer3, divide_and(long1, 3, -1)},
+        {"\\ 0", long2, divide_and(long3, 0, 1023)},
+        {"\\ -1", long2, divide_and(long3, -1, 1023)},
+        {"negative \\ 2", long2, divide_and(integer3, 2, 65535)},
+        {"-1 \\ 2", long3, divide_and(long2, 2, -1)},
+        {"\\ into a target beyond the store", long40, divide_and(long3, 3, 1023)},
+        {"\\ of an operand beyond the store", long2, divide_and(long40, 3, 1023)},
+        {"increment at the top", long0, join({long0, whole(1), {54}})},
+        {"increment below the bottom", long1, join({long1, whole(-1), {54}})},
+        {"increment of -1", long2, join({long2, whole(1), {54}})},
+        {"increment beyond the store", long40, join({long40, whole(5), {54}})},
+        {"linear sum into a double", global(7, 1), join({long3, whole(2), {56}, integer2, {54}})},
+    };
+    for (const Case& c : cases) {
+        const Bytes statement = join({c.target, c.value, {11}});
+        const Bytes code = join({statement, statement, {34, 34}});
+        const Outcome general = run(code, 0, false, Starts::Edges);
+        const Outcome compiled = run(code, 0, true, Starts::Edges);
+        EXPECT_EQ(compiled.error, general.error) << c.what;
+        EXPECT_TRUE(compiled == general) << c.what;
+    }
+    // ifnot g.long.1 COMPARISON g.KIND.N goto over `let g.double.3 = 9`,
+    // with N inside or beyond its store, and g.long.40 on the left.
+    for (uint8_t comparison = 60; comparison <= 65; ++comparison) {
+        for (const auto& [left, right] : {std::pair{long1, long40}, std::pair{long40, long2}, std::pair{long3, integer3},
+                                          std::pair{long40, long40}}) {
+            const Bytes code = join({{0, 4}, left, right, {comparison, 11, 8, 0, 0, 0}, {1, 7, 3, 0, 2, 1, 9, 11}, {34, 34}});
+            const Outcome general = run(code, 0, false, Starts::Edges);
+            const Outcome compiled = run(code, 0, true, Starts::Edges);
+            EXPECT_EQ(compiled.error, general.error) << "comparison " << int(comparison);
+            EXPECT_TRUE(compiled == general) << "comparison " << int(comparison) << ", " << int(left[2]) << " "
+                                             << int(right[2]);
+        }
     }
 }
