@@ -134,14 +134,13 @@ BASALT_HOT_INLINE size_t term_place_position(RuntimeState& state, const Compiled
 // outside a call the read is an error, an array number out of range too.
 BASALT_HOT_INLINE int parameter_array(RuntimeState& state, uint8_t kind, uint32_t parameter)
 {
-    if (state.call_depth <= 0) [[unlikely]]
-        raise_parameter_outside(parameter);
-    const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + parameter;
-    if (slot < state.param_kinds.size()) [[likely]] {
-        const int number = state.param_kinds[slot].index;
+    if (parameter < state.level_slots()) [[likely]] {
+        const int number = state.level_kinds()[parameter].index;
         if (number < kArraysPerKind) [[likely]]
             return number;
     }
+    if (state.call_depth <= 0) [[unlikely]]
+        raise_parameter_outside(parameter);
     const int number = parameter_reference(state, parameter).index;
     array_descriptor(state, kind, number);
     return number;

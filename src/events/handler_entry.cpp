@@ -61,7 +61,7 @@ void restore_entry_point(Interpreter& interpreter, const EntryPoint& point)
 {
     RuntimeState& state = interpreter.state();
     state.code.seek(point.position);
-    state.call_depth = point.call_depth;
+    state.set_call_depth(point.call_depth);
     if (state.return_stack.size() > point.return_stack_size)
         state.return_stack.resize(point.return_stack_size);
 }

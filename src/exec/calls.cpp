@@ -60,7 +60,7 @@ void run_body(Interpreter& interpreter, double address, LevelEntry entry)
     if (entry == LevelEntry::Grow)
         state.enter_call_level();
     else
-        ++state.call_depth;
+        state.enter_call_level_unsized();
     if (!(address >= 0 && address + 4 <= static_cast<double>(code.size()))) [[unlikely]]
         throw RuntimeError("call of code address " + std::to_string(static_cast<int64_t>(address)) +
                            " outside the program");
@@ -176,8 +176,15 @@ void raise_parameter_outside(uint32_t number)
 
 void store_parameter(RuntimeState& state, uint8_t kind, unsigned number, double x)
 {
-    const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + number;
-    state.ensure_argument_slot(slot);
+    // The slot is made to exist before the value is converted, which may fail.
+    double* place;
+    if (number < state.level_slots()) [[likely]] {
+        place = state.level_values() + number;
+    } else {
+        const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + number;
+        state.ensure_argument_slot(slot);
+        place = &state.param_values[slot];
+    }
     double stored = x;
     switch (kind) {
     case KindByte: stored = static_cast<uint8_t>(trunc32(x)); break;
@@ -187,7 +194,7 @@ void store_parameter(RuntimeState& state, uint8_t kind, unsigned number, double 
     case KindLong: stored = trunc32(x); break;
     default: break;
     }
-    state.param_values[slot] = stored;
+    *place = stored;
 }
 
 ParamRef& parameter_reference(RuntimeState& state, unsigned number)

@@ -52,10 +52,11 @@ double call_numeric_function(Interpreter&, uint32_t entry, size_t resume);
 [[noreturn]] void raise_parameter_outside(uint32_t number);
 [[gnu::always_inline]] inline double parameter_slot(RuntimeState& state, uint32_t number)
 {
+    if (number < state.level_slots()) [[likely]]
+        return state.level_values()[number];
     if (state.call_depth <= 0) [[unlikely]]
         raise_parameter_outside(number);
-    const size_t slot = static_cast<size_t>(state.call_depth - 1) * kArgumentSlots + number;
-    return slot < state.param_values.size() ? state.param_values[slot] : 0;
+    return 0;
 }
 
 // Stores a number into argument slot `number` of the running call (inside a

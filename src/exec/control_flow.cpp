@@ -310,7 +310,7 @@ bool end_of_body(Interpreter& interpreter)
     RuntimeState& state = interpreter.state();
     if (state.call_depth <= 0 || state.return_stack.empty()) [[unlikely]]
         throw RuntimeError("end of a subroutine body reached outside a call");
-    --state.call_depth;
+    state.leave_call_level();
     state.return_stack.pop_back();
     return true;
 }
@@ -320,7 +320,7 @@ bool return_from_body(Interpreter& interpreter)
     RuntimeState& state = interpreter.state();
     if (state.call_depth <= 0 || state.return_stack.size() < static_cast<size_t>(state.call_depth)) [[unlikely]]
         throw RuntimeError("RETURN from a subroutine outside a call");
-    --state.call_depth;
+    state.leave_call_level();
     interpreter.code().seek(state.return_stack[static_cast<size_t>(state.call_depth)]);
     state.return_stack.pop_back();
     return true;

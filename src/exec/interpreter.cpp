@@ -617,7 +617,7 @@ set_result:
     if (m_watched || state.call_depth <= 0 || state.return_stack.empty()) [[unlikely]]
         GO_NEXT();
     m_statement_position = statement->next;
-    --state.call_depth;
+    state.leave_call_level();
     state.return_stack.pop_back();
     return AfterCompiled::EndRun;
 handle_AssignParameterElementWhole:
@@ -749,7 +749,7 @@ handle_EndBody:
     // Outside a call the handler reports it.
     if (state.call_depth <= 0 || state.return_stack.empty()) [[unlikely]]
         NOT_RUN();
-    --state.call_depth;
+    state.leave_call_level();
     state.return_stack.pop_back();
     return AfterCompiled::EndRun;
 

@@ -170,6 +170,18 @@ private:
     };
 };
 
+// The depth of calls: 0 in the main code, L while a body of level L runs.
+// Read as a number; changed only through RuntimeState's call-level functions,
+// which keep the running level's argument slots in step with it.
+class CallDepth {
+public:
+    operator int32_t() const { return m_value; }
+
+private:
+    friend struct RuntimeState;
+    int32_t m_value = 0;
+};
+
 struct RuntimeState {
     RuntimeState();
     // For storage known to hold only zero bytes (a fresh mapping, or static
@@ -203,7 +215,7 @@ struct RuntimeState {
     std::array<std::unique_ptr<ArrayDescriptor>, kStructureArrays> struct_array_descriptors;
 
     // Calls.
-    int32_t call_depth = 0;
+    CallDepth call_depth;
     std::vector<std::unique_ptr<Frame>> frames;
     std::vector<double> param_values;      // slot j of level L at (L − 1) × 11 + j
     std::vector<ParamRef> param_kinds;
@@ -309,10 +321,47 @@ struct RuntimeState {
     // stores to hold it (and the level after it).
     void enter_call_level()
     {
-        ++call_depth;
-        if (param_values.size() < static_cast<size_t>(call_depth) * kArgumentSlots + kArgumentSlots) [[unlikely]]
-            grow_for_level();
+        const int32_t depth = ++call_depth.m_value;
+        const size_t base = static_cast<size_t>(depth - 1) * kArgumentSlots;
+        if (param_values.size() < base + 2 * kArgumentSlots) [[unlikely]] {
+            grow_for_level(); // which takes the level's slots
+            return;
+        }
+        m_level_values = param_values.data() + base;
+        m_level_kinds = param_kinds.data() + base;
+        m_level_slots = param_values.size() - base;
     }
+    // The same without growing the stores (calls with variable argument
+    // lists): slots beyond them read as 0 as before.
+    void enter_call_level_unsized() { set_call_depth(call_depth + 1); }
+    // Leaves the running call level.
+    void leave_call_level()
+    {
+        // The level below lies 11 slots lower in the same stores.
+        if (--call_depth.m_value > 0 && m_level_slots != 0) [[likely]] {
+            m_level_values -= kArgumentSlots;
+            m_level_kinds -= kArgumentSlots;
+            m_level_slots += kArgumentSlots;
+        } else {
+            take_level_slots();
+        }
+    }
+    // Goes back to a depth the program ran at before (a route out of an event
+    // handler).
+    void set_call_depth(int32_t depth)
+    {
+        call_depth.m_value = depth;
+        take_level_slots();
+    }
+
+    // The running call level's argument slots: its numeric argument j is
+    // level_values()[j] and its reference j level_kinds()[j], for j below
+    // level_slots(); none outside a call. Slot j of level L is slot
+    // (L − 1) × 11 + j of the stores, so j may reach into the next level's
+    // slots, as far as the stores go.
+    size_t level_slots() const { return m_level_slots; }
+    double* level_values() const { return m_level_values; }
+    ParamRef* level_kinds() const { return m_level_kinds; }
 
     // The locals of the running call; a run-time error in the main code.
     Frame& current_frame()
@@ -327,6 +376,13 @@ private:
     void grow_argument_slots(size_t slot);
     void grow_for_level();
     [[noreturn]] static void no_frame();
+    // Points the running level's slots at the stores (after the depth changed
+    // or the stores grew, which moves them).
+    void take_level_slots();
+
+    double* m_level_values = nullptr;
+    ParamRef* m_level_kinds = nullptr;
+    size_t m_level_slots = 0;
 };
 
 }

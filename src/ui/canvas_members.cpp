@@ -24,7 +24,7 @@ Rect read_rectangle(MemberCall& call)
     if (form == kRefParameter) {
         const uint8_t slot = code.read_u8();
         // In the main code the slots of the first level are used.
-        const int32_t depth = std::max(state.call_depth, 1);
+        const int32_t depth = std::max<int32_t>(state.call_depth, 1);
         const size_t at = static_cast<size_t>(depth - 1) * kArgumentSlots + slot;
         if (at >= state.param_kinds.size())
             throw RuntimeError("rectangle parameter " + std::to_string(slot) + " has no argument");

@@ -39,17 +39,17 @@ void EventBridge::run_guarded(const uint32_t* slot)
         // statement that dispatched the messages ends the program.
         m_state.pending_exit = exit.code;
         code.seek(position);
-        state.call_depth = depth;
+        state.set_call_depth(depth);
         state.return_stack.resize(returns);
     } catch (const std::exception& error) {
         code.seek(position);
-        state.call_depth = depth;
+        state.set_call_depth(depth);
         state.return_stack.resize(returns);
         if (state.trace)
             std::fprintf(stderr, "event handler error discarded: %s\n", error.what());
     } catch (...) {
         code.seek(position);
-        state.call_depth = depth;
+        state.set_call_depth(depth);
         state.return_stack.resize(returns);
     }
 }

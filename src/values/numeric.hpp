@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace basalt {
 
 [[noreturn]] void raise_out_of_range(double value);
@@ -18,20 +22,38 @@ namespace basalt {
 // builds: the link-time inliner left it a call in the scalar runners).
 BASALT_HOT_INLINE int32_t round32(double x)
 {
+#if defined(__SSE2__) && defined(__x86_64__)
+    // The processor's conversion rounds in the default rounding mode (to
+    // nearest, ties to even); NaN and magnitudes beyond 64 bits give INT64_MIN,
+    // which the range check rejects like every value outside 32 bits.
+    const int64_t rounded = _mm_cvtsd_si64(_mm_set_sd(x));
+    if (static_cast<uint64_t>(rounded) + 0x80000000u > 0xFFFFFFFFu) [[unlikely]]
+        raise_out_of_range(x);
+    return static_cast<int32_t>(rounded);
+#else
     if (!(x >= -2147483648.5 && x < 2147483647.5)) [[unlikely]]
         raise_out_of_range(x);
     // Adding and taking away 1.5 × 2^52 leaves x rounded to an integer in the
     // default rounding mode (to nearest, ties to even), without a library call.
     constexpr double kShift = 6755399441055744.0;
     return static_cast<int32_t>((x + kShift) - kShift);
+#endif
 }
 
 // Drop the fraction, toward zero.
 [[gnu::always_inline]] inline int32_t trunc32(double x)
 {
+#if defined(__SSE2__) && defined(__x86_64__)
+    // As round32, with the truncating conversion.
+    const int64_t truncated = _mm_cvttsd_si64(_mm_set_sd(x));
+    if (static_cast<uint64_t>(truncated) + 0x80000000u > 0xFFFFFFFFu) [[unlikely]]
+        raise_out_of_range(x);
+    return static_cast<int32_t>(truncated);
+#else
     if (!(x > -2147483649.0 && x < 2147483648.0)) [[unlikely]]
         raise_out_of_range(x);
     return static_cast<int32_t>(x);
+#endif
 }
 
 // A result that is not finite although its operands were is an overflow, a

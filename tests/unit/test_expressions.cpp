@@ -1,11 +1,14 @@
 // The expression evaluator on hand-built token streams: operators with their
 // Round/Trunc and kind rules, and the faults that stop a program.
 #include "exec/interpreter.hpp"
+#include "values/numeric.hpp"
 #include "values/value_store.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <variant>
 
 using namespace basalt;
@@ -230,5 +233,54 @@ TEST(Expressions, StringOperandsReadInPlace)
                 EXPECT_NE(std::string(error.what()).find(f.message), std::string::npos) << f.what << ": " << error.what();
             }
         }
+    }
+}
+
+TEST(Expressions, RoundAndTruncAtTheEdges)
+{
+    // Round: to nearest, ties to even, within 32 bits; Trunc: toward zero.
+    // nullopt: a run-time error.
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    struct Case {
+        double x;
+        std::optional<int32_t> rounded, truncated;
+    } cases[] = {
+        {0.5, 0, 0},
+        {1.5, 2, 1},
+        {2.5, 2, 2},
+        {-0.5, 0, 0},
+        {-1.5, -2, -1},
+        {-2.5, -2, -2},
+        {-0.0, 0, 0},
+        {2147483647.0, 2147483647, 2147483647},
+        {2147483647.4999998, 2147483647, 2147483647},
+        {2147483647.5, std::nullopt, 2147483647},
+        {2147483647.9999998, std::nullopt, 2147483647},
+        {2147483648.0, std::nullopt, std::nullopt},
+        {-2147483648.0, -2147483648, -2147483648},
+        {-2147483648.5, -2147483648, -2147483648},
+        {-2147483648.5000005, std::nullopt, -2147483648},
+        {-2147483648.9999995, std::nullopt, -2147483648},
+        {-2147483649.0, std::nullopt, std::nullopt},
+        {4294967296.0, std::nullopt, std::nullopt},
+        {9.3e18, std::nullopt, std::nullopt},
+        {-9.3e18, std::nullopt, std::nullopt},
+        {1e300, std::nullopt, std::nullopt},
+        {inf, std::nullopt, std::nullopt},
+        {-inf, std::nullopt, std::nullopt},
+        {nan, std::nullopt, std::nullopt},
+    };
+    const auto outcome = [](auto convert, double x) -> std::optional<int32_t> {
+        try {
+            return convert(x);
+        } catch (const RuntimeError& error) {
+            EXPECT_NE(std::string(error.what()).find("does not fit a 32-bit integer"), std::string::npos) << x;
+            return std::nullopt;
+        }
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(outcome(round32, c.x), c.rounded) << "Round of " << c.x;
+        EXPECT_EQ(outcome(trunc32, c.x), c.truncated) << "Trunc of " << c.x;
     }
 }
