@@ -4,6 +4,7 @@
 #include "console/console.hpp"
 #include "exec/interpreter.hpp"
 #include "exec/own_stack.hpp"
+#include "loader/file_access.hpp"
 #include "loader/payload.hpp"
 #include "tools/assembler.hpp"
 #include "tools/disassembler.hpp"
@@ -16,9 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <new>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,7 +95,13 @@ bool setting_enabled(const char* name)
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
-std::filesystem::path own_executable() { return std::filesystem::read_symlink("/proc/self/exe"); }
+std::string own_executable()
+{
+    std::string path = link_target("/proc/self/exe");
+    if (path.empty())
+        throw PayloadError(std::string("cannot find the runtime's own file: ") + std::strerror(errno));
+    return path;
+}
 
 std::string describe(const CodeStream& code, size_t position)
 {
@@ -156,13 +162,13 @@ void run_with_large_stack(Body body)
 
 // A run-time error that ends a windowed program is also shown in a message
 // box when there is a display to show it on.
-void show_error_window(const ProgramFile& program, const RunSettings& settings, const std::filesystem::path& path,
+void show_error_window(const ProgramFile& program, const RunSettings& settings, const std::string& path,
                        const std::string& message)
 {
     if (settings.mode.value_or(program.mode) != ProgramMode::Windowed || !ui::display_available())
         return;
     try {
-        ui::create_backend()->show_error(path.filename().string(), message);
+        ui::create_backend()->show_error(path.substr(path.rfind('/') + 1), message);
     } catch (const std::exception&) {
         // Without the windowing layer the message on stderr has to do.
     }
@@ -193,14 +199,14 @@ private:
 
 // Runs the program on the calling thread. The windowing layer lives on this
 // thread from its first use to the end of the state.
-int run_program_here(ProgramFile program, const std::filesystem::path& program_path, std::vector<std::string> arguments,
+int run_program_here(ProgramFile program, const std::string& program_path, std::vector<std::string> arguments,
                      const RunSettings& settings)
 {
     StaticRuntimeState static_state;
     RuntimeState& state = static_state.get();
     state.mode = settings.mode.value_or(program.mode);
     state.trace = settings.trace;
-    state.command_line_args.push_back(program_path.string());
+    state.command_line_args.push_back(program_path);
     for (auto& argument : arguments)
         state.command_line_args.push_back(std::move(argument));
 
@@ -252,7 +258,7 @@ int run_program_here(ProgramFile program, const std::filesystem::path& program_p
     }
 }
 
-int run_program(ProgramFile program, const std::filesystem::path& program_path, std::vector<std::string> arguments,
+int run_program(ProgramFile program, const std::string& program_path, std::vector<std::string> arguments,
                 const RunSettings& settings)
 {
     int code = 0;
@@ -267,21 +273,18 @@ int usage_error(const std::string& message)
     return kExitUsage;
 }
 
-std::vector<uint8_t> read_file(const std::filesystem::path& path)
+std::vector<uint8_t> read_file(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw PayloadError("cannot open '" + path.string() + "'");
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+    std::optional<std::vector<uint8_t>> bytes = read_whole_file(path);
+    if (!bytes)
+        throw PayloadError("cannot open '" + path + "'");
+    return std::move(*bytes);
 }
 
-void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, bool executable)
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes, bool executable)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file || !file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
-        !file.flush())
-        throw PayloadError("cannot write '" + path.string() + "'");
-    file.close();
+    if (!write_whole_file(path, bytes.data(), bytes.size()))
+        throw PayloadError("cannot write '" + path + "'");
     if (executable)
         ::chmod(path.c_str(), 0755);
 }
@@ -292,11 +295,11 @@ void append_trailer(std::vector<uint8_t>& bytes, uint32_t length)
         bytes.push_back(static_cast<uint8_t>(length >> shift));
 }
 
-ProgramFile require_program(const std::filesystem::path& path)
+ProgramFile require_program(const std::string& path)
 {
     auto program = read_program_file(path);
     if (!program)
-        throw PayloadError("'" + path.string() + "' carries no program (its trailer is 0)");
+        throw PayloadError("'" + path + "' carries no program (its trailer is 0)");
     return std::move(*program);
 }
 
@@ -325,7 +328,7 @@ int command_run(std::vector<std::string> args)
     }
     if (i == args.size())
         return usage_error("run needs a program file");
-    const std::filesystem::path path = args[i];
+    const std::string& path = args[i];
     ProgramFile program = require_program(path);
     return run_program(std::move(program), path, std::vector<std::string>(args.begin() + i + 1, args.end()), settings);
 }
@@ -353,13 +356,12 @@ int command_asm(const std::vector<std::string>& args)
     std::vector<std::string> flags;
     if (!input_and_output(args, input, output, flags) || !flags.empty())
         return usage_error("usage: basalt asm SOURCE -o FILE");
-    std::ifstream file(input, std::ios::binary);
-    if (!file)
+    const std::optional<std::vector<uint8_t>> source = read_whole_file(input);
+    if (!source)
         return usage_error("cannot open '" + input + "'");
-    std::stringstream source;
-    source << file.rdbuf();
     try {
-        std::vector<uint8_t> payload = assemble(source.str(), std::filesystem::path(input).parent_path());
+        std::vector<uint8_t> payload =
+            assemble(std::string_view(reinterpret_cast<const char*>(source->data()), source->size()), parent_folder(input));
         append_trailer(payload, static_cast<uint32_t>(payload.size()));
         write_file(output, payload, false);
     } catch (const AssemblyError& error) {

@@ -3,11 +3,10 @@
 
 #include "audio/audio_state.hpp"
 #include "audio/wav_decoder.hpp"
+#include "loader/file_access.hpp"
 #include "values/runtime_error.hpp"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -129,17 +128,12 @@ bool play_sound_file(RuntimeState& state, const std::string& path, uint32_t flag
         return false;
     // Only a regular file can hold a sound: a device or a pipe could be read
     // for ever.
-    std::error_code error;
-    std::ifstream file;
-    if (std::filesystem::is_regular_file(path, error))
-        file.open(path, std::ios::binary);
+    const std::optional<std::vector<uint8_t>> bytes = read_whole_file(path, FileKinds::RegularOnly);
     DecodedSound decoded;
-    if (!file.is_open()) {
+    if (!bytes)
         decoded.error = "not a file that can be read";
-    } else {
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-        decoded = decode_wav(bytes);
-    }
+    else
+        decoded = decode_wav(*bytes);
     return play_decoded(audio, std::move(decoded), flags, "'" + path + "'");
 }
 

@@ -1,6 +1,7 @@
 #include "console/console_state.hpp"
 
 #include "console/cp437.hpp"
+#include "loader/file_access.hpp"
 #include "values/runtime_error.hpp"
 
 #include <cerrno>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 
 namespace basalt::console {
 
@@ -303,11 +303,6 @@ void ConsoleState::write_dump() const
 {
     // The text as UTF-8 lines (trailing blanks dropped), an empty line, then the
     // attributes in hexadecimal, 80 to a line.
-    std::ofstream file(m_dump_path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        std::fprintf(stderr, "basalt: cannot write the screen dump '%s'\n", m_dump_path.c_str());
-        return;
-    }
     std::string text;
     for (int row = 0; row < kRows; ++row) {
         std::string line;
@@ -325,7 +320,8 @@ void ConsoleState::write_dump() const
         }
         text += '\n';
     }
-    file << text;
+    if (!write_whole_file(m_dump_path, text.data(), text.size()))
+        std::fprintf(stderr, "basalt: cannot write the screen dump '%s'\n", m_dump_path.c_str());
 }
 
 // ---- screen operations --------------------------------------------------------

@@ -1,6 +1,7 @@
 // Code page 437 in UTF-8: a table generated once from the character set's
 // published mapping, with the pictures a text screen shows for control bytes.
 #include "console/cp437.hpp"
+#include "values/table_rows.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +11,7 @@ namespace basalt::console {
 
 namespace {
 
-constexpr std::string_view kGlyphs[256] = {
+constexpr std::string_view kGlyphSource[256] = {
     " ", "\xe2\x98\xba", "\xe2\x98\xbb", "\xe2\x99\xa5", "\xe2\x99\xa6", "\xe2\x99\xa3", "\xe2\x99\xa0", "\xe2\x80\xa2",
     "\xe2\x97\x98", "\xe2\x97\x8b", "\xe2\x97\x99", "\xe2\x99\x82", "\xe2\x99\x80", "\xe2\x99\xaa", "\xe2\x99\xab", "\xe2\x98\xbc",
     "\xe2\x96\xba", "\xe2\x97\x84", "\xe2\x86\x95", "\xe2\x80\xbc", "\xc2\xb6", "\xc2\xa7", "\xe2\x96\xac", "\xe2\x86\xa8",
@@ -45,6 +46,14 @@ constexpr std::string_view kGlyphs[256] = {
     "\xc2\xb0", "\xe2\x88\x99", "\xc2\xb7", "\xe2\x88\x9a", "\xe2\x81\xbf", "\xc2\xb2", "\xe2\x96\xa0", "\xc2\xa0",
 };
 
+// The same glyphs stored inline (no pointers for the program's start to relocate).
+constexpr auto kGlyphs = [] consteval {
+    std::array<RowText<3>, 256> glyphs{};
+    for (size_t byte = 0; byte < 256; ++byte)
+        glyphs[byte] = RowText<3>(kGlyphSource[byte]);
+    return glyphs;
+}();
+
 char32_t decode_utf8(std::string_view text)
 {
     const auto b = [&](size_t i) { return static_cast<char32_t>(static_cast<uint8_t>(text[i])); };
@@ -63,7 +72,7 @@ const Reverse& reverse_table()
     static const Reverse table = [] {
         Reverse t{};
         for (int byte = 0; byte < 256; ++byte)
-            t[byte] = {decode_utf8(kGlyphs[byte]), static_cast<uint8_t>(byte)};
+            t[byte] = {decode_utf8(kGlyphs[byte].view()), static_cast<uint8_t>(byte)};
         std::sort(t.begin(), t.end());
         return t;
     }();
@@ -72,7 +81,7 @@ const Reverse& reverse_table()
 
 }
 
-std::string_view cp437_glyph(uint8_t byte) { return kGlyphs[byte]; }
+std::string_view cp437_glyph(uint8_t byte) { return kGlyphs[byte].view(); }
 
 int cp437_from_unicode(char32_t code_point)
 {

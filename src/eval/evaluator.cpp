@@ -16,31 +16,6 @@ namespace basalt {
 
 namespace {
 
-void operand_not_available(Interpreter& interpreter, EvalStacks&)
-{
-    const auto& code = interpreter.code();
-    const uint8_t token = code.bytes()[code.position() - 1];
-    std::string_view name = "?";
-    for (const auto& row : token_rows())
-        if (row.code == token)
-            name = row.name;
-    throw RuntimeError("expression operand '" + std::string(name) + "' (token " + std::to_string(token) +
-                       ") is not supported by this version of the runtime");
-}
-
-using TokenDispatch = std::array<TokenHandler, 256>;
-
-const TokenDispatch& token_dispatch()
-{
-    static const TokenDispatch table = [] {
-        TokenDispatch t{};
-        for (const auto& row : token_rows())
-            t[row.code] = row.handler ? row.handler : operand_not_available;
-        return t;
-    }();
-    return table;
-}
-
 // What may change a variable or touch LastString while an expression runs:
 // everything but the operators, reads of storage and the code, and the
 // built-in functions that only compute (the others may dispatch window
@@ -203,7 +178,7 @@ uint8_t Interpreter::evaluate(double& number, std::string& text)
     CodeStream& code = m_state.code;
     const uint8_t* const bytes = code.data();
     const size_t size = code.size();
-    const TokenDispatch& dispatch = token_dispatch();
+    const DispatchView<TokenHandler> dispatch = token_dispatch();
     // The position lives in a register while the common numeric tokens are
     // handled inline; it is handed back to the stream around every other
     // handler. As in the statement loop, the token is read before the end test.

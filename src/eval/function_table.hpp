@@ -3,7 +3,8 @@
 // disassembler take each function's name and argument layout from it.
 #pragma once
 
-#include <array>
+#include "values/table_rows.hpp"
+
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -22,17 +23,32 @@ using FunctionHandler = void (*)(Interpreter&, EvalStacks&);
 //   optexpr     one byte: 11 for no argument, else a separator and an expr
 //   list        separator byte + expr items until the byte 11
 //   arrayref varref variantref   raw references (arrays, variables, variants)
-struct FunctionRow {
-    uint8_t number;
+// A row as the table is written, with its handler (null: known function this
+// runtime does not evaluate yet). The compiler splits these into the rows
+// below and the dispatch (src/values/table_rows.hpp).
+struct FunctionEntry {
+    uint8_t code;
     std::string_view name;
     std::string_view layout;
-    FunctionHandler handler; // null: known function this runtime does not evaluate yet
+    FunctionHandler handler;
+};
+
+struct FunctionRow {
+    uint8_t number;
+    RowText<23> name;
+    RowText<31> layout;
+
+    constexpr FunctionRow() = default;
+    consteval explicit FunctionRow(const FunctionEntry& entry)
+        : number(entry.code), name(entry.name), layout(entry.layout)
+    {
+    }
 };
 
 std::span<const FunctionRow> function_rows();
 
 // Handler per function number; numbers without a function are null (the call
 // is a no-op that reads nothing more).
-const std::array<FunctionHandler, 256>& function_dispatch();
+DispatchView<FunctionHandler> function_dispatch();
 
 }

@@ -13,7 +13,9 @@ namespace basalt {
 
 namespace {
 
-constexpr FunctionRow kFunctions[] = {
+void function_not_available(Interpreter& interpreter, EvalStacks&);
+
+constexpr FunctionEntry kFunctions[] = {
     // number, name, argument layout, handler
     {0, "StrToNum", "expr", fn_str_to_num},
     {1, "NumToStr", "expr", fn_num_to_str},
@@ -131,12 +133,15 @@ constexpr FunctionRow kFunctions[] = {
     {115, "ScreenCell", "expr expr expr", fn_screen_cell},
 };
 
+constexpr auto kFunctionRows = make_rows<FunctionRow>(kFunctions);
+constexpr auto kFunctionDispatch = make_dispatch<FunctionHandler>(kFunctions, nullptr, function_not_available);
+
 void function_not_available(Interpreter& interpreter, EvalStacks&)
 {
     const auto& code = interpreter.code();
     const uint8_t number = code.bytes()[code.position() - 1];
     std::string_view name = "?";
-    for (const auto& row : kFunctions)
+    for (const auto& row : kFunctionRows)
         if (row.number == number)
             name = row.name;
     throw RuntimeError("built-in function " + std::string(name) + " (number " + std::to_string(number) +
@@ -145,17 +150,8 @@ void function_not_available(Interpreter& interpreter, EvalStacks&)
 
 }
 
-std::span<const FunctionRow> function_rows() { return kFunctions; }
+std::span<const FunctionRow> function_rows() { return kFunctionRows; }
 
-const std::array<FunctionHandler, 256>& function_dispatch()
-{
-    static const std::array<FunctionHandler, 256> table = [] {
-        std::array<FunctionHandler, 256> t{};
-        for (const auto& row : kFunctions)
-            t[row.number] = row.handler ? row.handler : function_not_available;
-        return t;
-    }();
-    return table;
-}
+DispatchView<FunctionHandler> function_dispatch() { return kFunctionDispatch.view(); }
 
 }

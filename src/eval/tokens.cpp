@@ -14,7 +14,11 @@ namespace {
 
 using enum TokenClass;
 
-constexpr TokenRow kTokens[] = {
+// An operand this runtime does not evaluate yet stops with a clear error.
+void operand_not_available(Interpreter& interpreter, EvalStacks&);
+
+
+constexpr TokenEntry kTokens[] = {
     // code name                       class    spelling prec layout                       handler
     {1, "Variable", Operand, "", 0, "gvar", token_global_variable},
     {2, "Literal", Operand, "", 0, "literal", token_literal},
@@ -58,8 +62,29 @@ constexpr TokenRow kTokens[] = {
     {75, "CharAt", Binary, "charat", 7, "", op_char_at},
 };
 
+constexpr auto kTokenRows = make_rows<TokenRow>(kTokens);
+constexpr auto kTokenDispatch = make_dispatch<TokenHandler>(kTokens, nullptr, operand_not_available);
+
 }
 
-std::span<const TokenRow> token_rows() { return kTokens; }
+std::span<const TokenRow> token_rows() { return kTokenRows; }
+
+namespace {
+
+void operand_not_available(Interpreter& interpreter, EvalStacks&)
+{
+    const auto& code = interpreter.code();
+    const uint8_t token = code.bytes()[code.position() - 1];
+    std::string_view name = "?";
+    for (const auto& row : kTokenRows)
+        if (row.code == token)
+            name = row.name;
+    throw RuntimeError("expression operand '" + std::string(name) + "' (token " + std::to_string(token) +
+                       ") is not supported by this version of the runtime");
+}
+
+}
+
+DispatchView<TokenHandler> token_dispatch() { return kTokenDispatch.view(); }
 
 }

@@ -2,12 +2,12 @@
 // an I/O error; making and removing directories, deleting and renaming files
 // ignore it. Paths end at their first zero byte.
 #include "exec/statement_handlers.hpp"
+#include "loader/file_access.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,11 +47,8 @@ void move_path(const char* from, const char* to)
     }
     if (errno != EXDEV)
         return;
-    std::error_code failed;
-    if (!std::filesystem::is_regular_file(from, failed))
-        return;
-    if (std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, failed))
-        std::filesystem::remove(from, failed);
+    if (is_regular_file(from) && copy_regular_file(from, to, Existing::Keep) == 0)
+        ::unlink(from);
 }
 
 }

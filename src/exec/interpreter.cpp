@@ -26,8 +26,6 @@
 
 namespace basalt {
 
-namespace {
-
 // A known statement that this runtime does not carry out yet: stopping with a
 // clear error beats silently skipping its operands as opcodes.
 bool statement_not_available(Interpreter& interpreter)
@@ -48,38 +46,13 @@ bool statement_not_available(Interpreter& interpreter)
     throw RuntimeError("statement '" + std::string(name) + "' is not supported by this version of the runtime");
 }
 
-using DispatchTable = std::array<StatementHandler, 256>;
-
-DispatchTable build_table(std::span<const StatementRow> rows)
-{
-    DispatchTable table{};
-    for (const auto& row : rows)
-        table[row.code] = row.handler ? row.handler : statement_not_available;
-    return table;
-}
-
-const DispatchTable& opcode_dispatch()
-{
-    static const DispatchTable table = build_table(opcode_rows());
-    return table;
-}
-
-}
-
-const DispatchTable& group_dispatch_table()
-{
-    static const DispatchTable table = build_table(group_rows());
-    return table;
-}
-
 void EvalStacks::overflow(const char* what)
 {
     throw RuntimeError(std::string("expression too complex: more than 8 pending ") + what);
 }
 
 Interpreter::Interpreter(RuntimeState& state, InterpreterOptions options)
-    : m_state(state), m_options(std::move(options)), m_opcode_dispatch(opcode_dispatch()),
-      m_group_dispatch(group_dispatch_table()),
+    : m_state(state), m_options(std::move(options)),
       m_watched(static_cast<bool>(m_options.trace) || m_options.statement_budget != 0)
 {
     m_statements.attach_globals(m_state.number_vars.data());
@@ -209,9 +182,9 @@ bool Interpreter::run_handler()
     // handler: it holds most statements.
     const uint8_t opcode = code.read_u8();
     if (opcode == 0) {
-        if (StatementHandler handler = m_group_dispatch[code.read_u8()])
+        if (StatementHandler handler = group_dispatch()[code.read_u8()])
             return handler(*this);
-    } else if (StatementHandler handler = m_opcode_dispatch[opcode]) {
+    } else if (StatementHandler handler = opcode_dispatch()[opcode]) {
         return handler(*this);
     }
     return false;

@@ -233,8 +233,6 @@ private:
     CompiledExpressions m_compiled;
     CompiledStatements m_statements;
     const char* m_stack_floor = nullptr;
-    const std::array<StatementHandler, 256>& m_opcode_dispatch;
-    const std::array<StatementHandler, 256>& m_group_dispatch;
     // See settle_pending_last_string: the string that holds LastString, as its
     // store and index (the store may grow meanwhile, which moves its strings).
     const std::vector<std::string>* m_last_string_store = nullptr;

@@ -11,7 +11,7 @@ namespace basalt {
 
 namespace {
 
-constexpr StatementRow kOpcodes[] = {
+constexpr StatementEntry kOpcodes[] = {
     // code name           layout                        handler
     {0, "group", "u8", statement_group},
     {1, "let", "gvar '=' expr", assign_global},
@@ -54,7 +54,12 @@ void store_scalar(RuntimeState& state, uint8_t kind, int16_t index, ScalarStores
 
 }
 
-std::span<const StatementRow> opcode_rows() { return kOpcodes; }
+constexpr auto kOpcodeRows = make_rows<StatementRow>(kOpcodes);
+constexpr auto kOpcodeDispatch = make_dispatch<StatementHandler>(kOpcodes, nullptr, statement_not_available);
+
+std::span<const StatementRow> opcode_rows() { return kOpcodeRows; }
+
+DispatchView<StatementHandler> opcode_dispatch() { return kOpcodeDispatch.view(); }
 
 bool assign_global(Interpreter& interpreter)
 {

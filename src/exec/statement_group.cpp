@@ -7,13 +7,11 @@
 #include "native/library_calls.hpp"
 #include "ui/ui_functions.hpp"
 
-#include <array>
-
 namespace basalt {
 
 namespace {
 
-constexpr StatementRow kGroup[] = {
+constexpr StatementEntry kGroup[] = {
     // sub name              layout                                  handler
     {0, "dim", "dim", declare},
     {1, "message", "expr", show_message_statement},
@@ -86,17 +84,20 @@ constexpr StatementRow kGroup[] = {
     {72, "fillmemory", "expr ',' expr ',' expr", fill_memory},
 };
 
+constexpr auto kGroupRows = make_rows<StatementRow>(kGroup);
+constexpr auto kGroupDispatch = make_dispatch<StatementHandler>(kGroup, nullptr, statement_not_available);
+
 }
 
-const std::array<StatementHandler, 256>& group_dispatch_table();
+std::span<const StatementRow> group_rows() { return kGroupRows; }
 
-std::span<const StatementRow> group_rows() { return kGroup; }
+DispatchView<StatementHandler> group_dispatch() { return kGroupDispatch.view(); }
 
 bool statement_group(Interpreter& interpreter)
 {
     const uint8_t sub = interpreter.code().read_u8();
     // A sub-opcode without a row is skipped: only its own byte is consumed.
-    if (StatementHandler handler = group_dispatch_table()[sub])
+    if (StatementHandler handler = kGroupDispatch.view()[sub])
         return handler(interpreter);
     return false;
 }

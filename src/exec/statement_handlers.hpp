@@ -31,6 +31,8 @@ bool case_items(Interpreter&);
 bool end_select(Interpreter&);
 bool end_of_code(Interpreter&);
 bool no_operation(Interpreter&);
+// A known statement this runtime does not carry out: stops with an error.
+bool statement_not_available(Interpreter&);
 
 // Subroutine bodies.
 bool end_of_body(Interpreter&);

@@ -4,6 +4,8 @@
 // them, so the three cannot disagree.
 #pragma once
 
+#include "values/table_rows.hpp"
+
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -38,14 +40,35 @@ using StatementHandler = bool (*)(Interpreter&);
 //                   dllcall (token 17)
 // Items the tools do not implement yet (such rows are listed as raw bytes):
 // object, objectelement.
-struct StatementRow {
+// A row as the tables are written: the handler beside the name and layout
+// (null: known statement that this runtime does not run yet). The compiler
+// splits these into the rows below and the dispatch (src/values/table_rows.hpp).
+struct StatementEntry {
     uint8_t code;
     std::string_view name;
     std::string_view layout;
-    StatementHandler handler; // null: known statement that this runtime does not run yet
+    StatementHandler handler;
+};
+
+struct StatementRow {
+    uint8_t code;
+    RowText<23> name;
+    RowText<47> layout;
+
+    constexpr StatementRow() = default;
+    consteval explicit StatementRow(const StatementEntry& entry)
+        : code(entry.code), name(entry.name), layout(entry.layout)
+    {
+    }
 };
 
 std::span<const StatementRow> opcode_rows();
 std::span<const StatementRow> group_rows();
+
+// The handler of each opcode and of each sub-opcode of the statement group:
+// null for codes without a row; rows without a handler get one that stops
+// with "not supported by this version of the runtime".
+DispatchView<StatementHandler> opcode_dispatch();
+DispatchView<StatementHandler> group_dispatch();
 
 }

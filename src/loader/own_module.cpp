@@ -1,10 +1,10 @@
 #include "loader/own_module.hpp"
+#include "loader/file_access.hpp"
 #include "values/runtime_error.hpp"
 
 #include <dlfcn.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,11 +16,11 @@ std::vector<std::string> candidates(const OwnModule& module)
     std::vector<std::string> paths;
     if (const char* setting = std::getenv(module.setting); setting && *setting)
         paths.emplace_back(setting);
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        paths.push_back((executable.parent_path() / module.file_name).string());
-        paths.push_back((executable.parent_path() / ".." / "lib" / "basalt" / module.file_name).string());
+    const std::string executable = link_target("/proc/self/exe");
+    if (!executable.empty()) {
+        const std::string folder = parent_folder(executable);
+        paths.push_back(folder + "/" + module.file_name);
+        paths.push_back(folder + "/../lib/basalt/" + module.file_name);
     }
     if (module.build_path)
         paths.emplace_back(module.build_path);
@@ -33,7 +33,7 @@ void* open_own_module(const OwnModule& module)
 {
     std::string reasons;
     for (const auto& path : candidates(module)) {
-        if (!std::filesystem::exists(path))
+        if (!path_exists(path.c_str()))
             continue;
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {

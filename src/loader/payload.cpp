@@ -26,7 +26,7 @@ uint32_t read_le32(const uint8_t* p)
 // at every start for those few reads.
 class ProgramFileReader {
 public:
-    explicit ProgramFileReader(const std::filesystem::path& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    explicit ProgramFileReader(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
     {
         struct stat status {};
         if (m_fd >= 0 && (::fstat(m_fd, &status) != 0 || S_ISDIR(status.st_mode))) {
@@ -91,30 +91,30 @@ std::optional<ProgramMode> pe_subsystem(const ProgramFileReader& file, uint64_t 
 
 }
 
-std::optional<ProgramFile> read_program_file(const std::filesystem::path& path)
+std::optional<ProgramFile> read_program_file(const std::string& path)
 {
     const ProgramFileReader file(path);
     if (!file.is_open())
-        throw PayloadError("cannot open program file '" + path.string() + "'");
+        throw PayloadError("cannot open program file '" + path + "'");
     const uint64_t file_size = file.size();
     if (file_size < 4)
-        throw PayloadError("'" + path.string() + "' is too short to hold a program (" + std::to_string(file_size) +
+        throw PayloadError("'" + path + "' is too short to hold a program (" + std::to_string(file_size) +
                            " bytes)");
     uint8_t trailer[4];
     if (!file.read_at(file_size - 4, trailer, 4))
-        throw PayloadError("cannot read the program from '" + path.string() + "'");
+        throw PayloadError("cannot read the program from '" + path + "'");
     const uint32_t length = read_le32(trailer);
     if (length == 0)
         return std::nullopt;
     if (length > file_size - 4)
-        throw PayloadError("'" + path.string() + "' is not a valid program: its trailer gives a payload of " +
+        throw PayloadError("'" + path + "' is not a valid program: its trailer gives a payload of " +
                            std::to_string(length) + " bytes but only " + std::to_string(file_size - 4) +
                            " bytes precede it");
     ProgramFile program;
     const uint64_t start = file_size - 4 - length;
     program.payload.resize(length);
     if (!file.read_at(start, program.payload.data(), length))
-        throw PayloadError("cannot read the program from '" + path.string() + "'");
+        throw PayloadError("cannot read the program from '" + path + "'");
 
     if (start >= sizeof kModeMarkerConsole) {
         char marker[8];

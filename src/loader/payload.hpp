@@ -5,7 +5,6 @@
 #include "loader/runtime_state.hpp"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -21,7 +20,7 @@ struct ProgramFile {
 // Reads the trailer and the payload before it. No value for a trailer of 0 (a
 // file that carries no program); PayloadError when the trailer does not fit the
 // file or the file cannot be read.
-std::optional<ProgramFile> read_program_file(const std::filesystem::path& path);
+std::optional<ProgramFile> read_program_file(const std::string& path);
 
 // The marker that `bind` writes just ahead of the payload to record the mode.
 inline constexpr char kModeMarkerConsole[8] = {'B', 'A', 'S', 'A', 'L', 'T', 'c', '\0'};

@@ -3,13 +3,13 @@
 #include "native/windows_functions.hpp"
 
 #include "events/handler_entry.hpp"
+#include "loader/file_access.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -176,10 +176,9 @@ Word SetEnvironmentVariableA(const char* name, const char* value)
 
 Word GetCurrentDirectoryA(Word size, char* buffer)
 {
-    std::error_code error;
-    const std::string path = std::filesystem::current_path(error).string();
-    if (error) {
-        set_last_error(error_from_errno(error.value()));
+    const std::string path = current_folder();
+    if (path.empty()) {
+        set_last_error(error_from_errno(errno));
         return 0;
     }
     return fill_buffer(path, buffer, static_cast<uint32_t>(size));
@@ -218,8 +217,7 @@ Word GetWindowsDirectoryA(char* buffer, Word size)
     } else {
         folder = "/tmp/basalt-windows";
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    create_folders(folder);
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return fill_buffer(folder, buffer, static_cast<uint32_t>(size));
@@ -229,19 +227,16 @@ Word CopyFileA(const char* source, const char* target, Word fail_if_exists)
 {
     if (!source || !target)
         return kFalse;
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (!fs::is_regular_file(source, error)) {
+    if (!is_regular_file(source)) {
         set_last_error(kErrorFileNotFound);
         return kFalse;
     }
-    if (fail_if_exists && fs::exists(target, error)) {
+    if (fail_if_exists && path_exists(target)) {
         set_last_error(kErrorFileExists);
         return kFalse;
     }
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
-    if (error) {
-        set_last_error(error_from_errno(error.value()));
+    if (const int failed = copy_regular_file(source, target, Existing::Replace)) {
+        set_last_error(error_from_errno(failed));
         return kFalse;
     }
     return kTrue;
@@ -251,10 +246,8 @@ Word MoveFileA(const char* source, const char* target)
 {
     if (!source || !target)
         return kFalse;
-    namespace fs = std::filesystem;
-    std::error_code error;
     // The move never replaces an existing file.
-    if (fs::exists(target, error)) {
+    if (path_exists(target)) {
         set_last_error(kErrorAlreadyExists);
         return kFalse;
     }
@@ -262,11 +255,11 @@ Word MoveFileA(const char* source, const char* target)
         return kTrue;
     if (errno != EXDEV)
         return fail_from_errno();
-    fs::copy(source, target, fs::copy_options::recursive, error);
-    if (!error)
-        fs::remove_all(source, error);
-    if (error) {
-        set_last_error(error_from_errno(error.value()));
+    int failed = copy_tree(source, target);
+    if (!failed)
+        failed = remove_tree(source);
+    if (failed) {
+        set_last_error(error_from_errno(failed));
         return kFalse;
     }
     return kTrue;

@@ -39,8 +39,8 @@ constexpr KindRow kKinds[] = {
 // A registered implementation with its members indexed by number.
 struct KindEntry {
     KindMembers members;
-    std::array<const StatementMember*, 256> statements{};
-    std::array<const ReadMember*, 256> reads{};
+    std::array<StatementMemberHandler, 256> statements{};
+    std::array<ReadMemberHandler, 256> reads{};
 };
 
 using Registry = std::array<std::unique_ptr<KindEntry>, 256>;
@@ -49,10 +49,10 @@ void enter(Registry& registry, uint8_t code, const KindMembers& members)
 {
     auto entry = std::make_unique<KindEntry>();
     entry->members = members;
-    for (const StatementMember& row : members.statements)
-        entry->statements[row.number] = &row;
-    for (const ReadMember& row : members.reads)
-        entry->reads[row.number] = &row;
+    for (size_t i = 0; i < members.statements.rows.size(); ++i)
+        entry->statements[members.statements.rows[i].number] = members.statements.handlers[i];
+    for (size_t i = 0; i < members.reads.rows.size(); ++i)
+        entry->reads[members.reads.rows[i].number] = members.reads.handlers[i];
     registry[code] = std::move(entry);
 }
 
@@ -115,13 +115,13 @@ const KindMembers* kind_members(uint8_t code)
     return entry ? &entry->members : nullptr;
 }
 
-const StatementMember* find_statement_member(uint8_t kind, uint8_t number)
+StatementMemberHandler find_statement_member(uint8_t kind, uint8_t number)
 {
     const auto& entry = registry()[kind];
     return entry ? entry->statements[number] : nullptr;
 }
 
-const ReadMember* find_read_member(uint8_t kind, uint8_t number)
+ReadMemberHandler find_read_member(uint8_t kind, uint8_t number)
 {
     const auto& entry = registry()[kind];
     return entry ? entry->reads[number] : nullptr;

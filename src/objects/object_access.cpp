@@ -20,18 +20,18 @@ void object_dispatch(Interpreter& interpreter, uint8_t kind, int32_t index, uint
 {
     implemented_kind(kind);
     // A member the kind does not define does nothing and reads no operand.
-    if (const StatementMember* row = find_statement_member(kind, member)) {
+    if (const StatementMemberHandler handler = find_statement_member(kind, member)) {
         MemberCall call{interpreter, kind, index};
-        row->handler(call);
+        handler(call);
     }
 }
 
 void property_reader(Interpreter& interpreter, EvalStacks& stacks, uint8_t kind, int32_t index, uint8_t member)
 {
     implemented_kind(kind);
-    if (const ReadMember* row = find_read_member(kind, member)) {
+    if (const ReadMemberHandler handler = find_read_member(kind, member)) {
         MemberCall call{interpreter, kind, index};
-        row->handler(call, stacks);
+        handler(call, stacks);
     }
 }
 

@@ -11,6 +11,9 @@
 // this version" error.
 #pragma once
 
+#include "values/table_rows.hpp"
+
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -85,18 +88,60 @@ struct MemberCall {
 using StatementMemberHandler = void (*)(MemberCall&);
 using ReadMemberHandler = void (*)(MemberCall&, EvalStacks&);
 
-// One member of a kind. The handler reads the member's own operands from the
-// code; the layout names them for the tools (the operand items of
-// src/objects/README.md: expr, u8, handler, object, objectk, objectlist, ...).
+// One member of a kind as the tables are written, with its handler. The
+// handler reads the member's own operands from the code; the layout names them
+// for the tools (the operand items of src/objects/README.md: expr, u8,
+// handler, object, objectk, objectlist, ...).
 template <typename Handler>
-struct MemberRow {
-    uint8_t number;
+struct MemberEntry {
+    uint8_t code;
     std::string_view name;
     std::string_view layout;
     Handler handler;
 };
-using StatementMember = MemberRow<StatementMemberHandler>;
-using ReadMember = MemberRow<ReadMemberHandler>;
+using StatementMember = MemberEntry<StatementMemberHandler>;
+using ReadMember = MemberEntry<ReadMemberHandler>;
+
+// A member's row as the tools read it: no pointers (see values/table_rows.hpp).
+struct MemberRow {
+    uint8_t number;
+    RowText<23> name;
+    RowText<95> layout;
+
+    constexpr MemberRow() = default;
+    template <typename Handler>
+    consteval explicit MemberRow(const MemberEntry<Handler>& entry)
+        : number(entry.code), name(entry.name), layout(entry.layout)
+    {
+    }
+};
+
+// The members of one table: rows[i]'s handler is handlers[i].
+template <typename Handler>
+struct MemberTable {
+    std::span<const MemberRow> rows;
+    const Handler* handlers = nullptr;
+};
+
+template <const auto& kEntries>
+struct MemberTableData {
+    using Handler = decltype(kEntries[0].handler);
+    static constexpr auto rows = make_rows<MemberRow>(kEntries);
+    static constexpr auto handlers = [] {
+        std::array<Handler, std::size(kEntries)> all{};
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = kEntries[i].handler;
+        return all;
+    }();
+};
+
+// The member table of a constexpr array of entries.
+template <const auto& kEntries>
+constexpr auto member_table()
+{
+    using Data = MemberTableData<kEntries>;
+    return MemberTable<typename Data::Handler>{Data::rows, Data::handlers.data()};
+}
 
 // Makes one instance of a list kind with its creation defaults. The object
 // layer sets `tag` afterwards.
@@ -104,14 +149,14 @@ using CreateInstance = std::unique_ptr<ObjectInstance> (*)(Interpreter&, int32_t
 
 // What a kind's implementation provides.
 struct KindMembers {
-    std::span<const StatementMember> statements; // ObjectDispatch
-    std::span<const ReadMember> reads;           // PropertyReader
+    MemberTable<StatementMemberHandler> statements; // ObjectDispatch
+    MemberTable<ReadMemberHandler> reads;           // PropertyReader
     CreateInstance create = nullptr;             // list kinds: DIM creates instances with it
 };
 
 struct KindRow {
     uint8_t code;
-    std::string_view name; // as the assembler language writes it
+    RowText<15> name; // as the assembler language writes it
     KindStore store;
     uint16_t reserve; // list kinds: positions below it belong to scalar variables
 };
@@ -127,9 +172,9 @@ void register_kind_members(uint8_t code, const KindMembers& members);
 // The registered implementation, or null.
 const KindMembers* kind_members(uint8_t code);
 
-// Member rows by number; null when the kind defines no such member.
-const StatementMember* find_statement_member(uint8_t kind, uint8_t number);
-const ReadMember* find_read_member(uint8_t kind, uint8_t number);
+// Member handlers by number; null when the kind defines no such member.
+StatementMemberHandler find_statement_member(uint8_t kind, uint8_t number);
+ReadMemberHandler find_read_member(uint8_t kind, uint8_t number);
 
 // Registers the kinds implemented in this folder (streams, string lists,
 // records, sockets). Idempotent; called by the interpreter and the tools.

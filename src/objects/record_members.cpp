@@ -100,13 +100,13 @@ constexpr ReadMember kIconReads[] = {
 
 const KindMembers& rect_members()
 {
-    static const KindMembers members{kRectStatements, kRectReads, nullptr};
+    static const KindMembers members{member_table<kRectStatements>(), member_table<kRectReads>(), nullptr};
     return members;
 }
 
 const KindMembers& notify_icon_members()
 {
-    static const KindMembers members{kIconStatements, kIconReads, nullptr};
+    static const KindMembers members{member_table<kIconStatements>(), member_table<kIconReads>(), nullptr};
     return members;
 }
 

@@ -497,7 +497,7 @@ std::unique_ptr<ObjectInstance> create(Interpreter&, int32_t) { return std::make
 
 const KindMembers& socket_members()
 {
-    static const KindMembers members{kStatements, kReads, create};
+    static const KindMembers members{member_table<kStatements>(), member_table<kReads>(), create};
     return members;
 }
 

@@ -385,13 +385,13 @@ Stream& stream_of_call(MemberCall& call) { return stream_of(call); }
 
 const KindMembers& file_stream_members()
 {
-    static const KindMembers members{kFileStatements, kFileReads, nullptr};
+    static const KindMembers members{member_table<kFileStatements>(), member_table<kFileReads>(), nullptr};
     return members;
 }
 
 const KindMembers& memory_stream_members()
 {
-    static const KindMembers members{kMemoryStatements, kMemoryReads, create_memory_stream};
+    static const KindMembers members{member_table<kMemoryStatements>(), member_table<kMemoryReads>(), create_memory_stream};
     return members;
 }
 

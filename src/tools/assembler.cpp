@@ -3,11 +3,12 @@
 // order the loader needs and fills in labels and subroutine addresses.
 #include "tools/assembler.hpp"
 
+#include "loader/file_access.hpp"
 #include "tools/layout.hpp"
 
-#include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 
 namespace basalt {
 
@@ -57,7 +58,7 @@ std::string expect_name(LineParser& p, std::string_view what)
 
 class Assembler {
 public:
-    explicit Assembler(std::filesystem::path base_dir) : m_base_dir(std::move(base_dir)) {}
+    explicit Assembler(std::string base_dir) : m_base_dir(std::move(base_dir)) {}
 
     std::vector<uint8_t> run(std::string_view source)
     {
@@ -233,11 +234,13 @@ private:
 
     std::vector<uint8_t> read_file(LineParser& p, const std::string& file)
     {
-        const std::filesystem::path path = m_base_dir / file;
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            p.fail("cannot read resource file '" + path.string() + "'");
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string path = file;
+        if (!m_base_dir.empty() && !file.starts_with('/'))
+            path = m_base_dir + (m_base_dir.ends_with('/') ? "" : "/") + file;
+        std::optional<std::vector<uint8_t>> bytes = read_whole_file(path);
+        if (!bytes)
+            p.fail("cannot read resource file '" + path + "'");
+        return std::move(*bytes);
     }
 
     std::vector<uint8_t> lay_out()
@@ -306,7 +309,7 @@ private:
         return payload;
     }
 
-    std::filesystem::path m_base_dir;
+    std::string m_base_dir;
     std::vector<SourceLine> m_lines;
     SymbolTable m_symbols;
     std::map<std::string, LabelPlace> m_labels;
@@ -324,7 +327,7 @@ private:
 
 }
 
-std::vector<uint8_t> assemble(std::string_view source, const std::filesystem::path& base_dir)
+std::vector<uint8_t> assemble(std::string_view source, const std::string& base_dir)
 {
     return Assembler(base_dir).run(source);
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +23,6 @@ struct AssemblyError : std::runtime_error {
 };
 
 // Assembles a source text; files named by directives are relative to base_dir.
-std::vector<uint8_t> assemble(std::string_view source, const std::filesystem::path& base_dir);
+std::vector<uint8_t> assemble(std::string_view source, const std::string& base_dir);
 
 }

@@ -1694,21 +1694,21 @@ std::string member_text(Decoder& d, std::span<const Row> rows, uint8_t number)
 }
 
 template <typename Row>
-std::span<const Row> member_rows(uint8_t kind)
+std::span<const MemberRow> member_rows(uint8_t kind)
 {
     const KindMembers* members = kind_members(kind);
     if (!members)
         return {};
     if constexpr (std::is_same_v<Row, ReadMember>)
-        return members->reads;
+        return members->reads.rows;
     else
-        return members->statements;
+        return members->statements.rows;
 }
 
 template <typename Row>
 void parse_member(LineParser& p, CodeBuffer& c, uint8_t kind, std::string_view name)
 {
-    for (const Row& row : member_rows<Row>(kind)) {
+    for (const MemberRow& row : member_rows<Row>(kind)) {
         if (!equals_ignoring_case(row.name, name))
             continue;
         c.u8(row.number);

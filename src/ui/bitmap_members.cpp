@@ -168,7 +168,7 @@ std::unique_ptr<ObjectInstance> create_bitmap(Interpreter& interpreter, int32_t 
 
 const KindMembers& bitmap_kind_members()
 {
-    static const KindMembers members{kBitmapStatements, kBitmapReads, create_bitmap};
+    static const KindMembers members{member_table<kBitmapStatements>(), member_table<kBitmapReads>(), create_bitmap};
     return members;
 }
 

@@ -83,7 +83,7 @@ std::unique_ptr<ObjectInstance> create_font(Interpreter& interpreter, int32_t in
 
 const KindMembers& font_kind_members()
 {
-    static const KindMembers members{kFontStatements, kFontReads, create_font};
+    static const KindMembers members{member_table<kFontStatements>(), member_table<kFontReads>(), create_font};
     return members;
 }
 

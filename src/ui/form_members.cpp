@@ -328,7 +328,7 @@ std::unique_ptr<ObjectInstance> create_form(Interpreter& interpreter, int32_t in
 
 const KindMembers& form_kind_members()
 {
-    static const KindMembers members{kFormStatements, kFormReads, create_form};
+    static const KindMembers members{member_table<kFormStatements>(), member_table<kFormReads>(), create_form};
     return members;
 }
 

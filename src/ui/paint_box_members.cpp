@@ -129,7 +129,7 @@ std::unique_ptr<ObjectInstance> create_paint_box(Interpreter& interpreter, int32
 
 const KindMembers& paint_box_kind_members()
 {
-    static const KindMembers members{kPaintBoxStatements, kPaintBoxReads, create_paint_box};
+    static const KindMembers members{member_table<kPaintBoxStatements>(), member_table<kPaintBoxReads>(), create_paint_box};
     return members;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -718,7 +719,7 @@ constexpr basalt::StatementMember kTestMembers[] = {
 
 TEST(ToolsObjects, EncodingsListAsWritten)
 {
-    basalt::register_kind_members(200, basalt::KindMembers{kTestMembers, {}, nullptr});
+    basalt::register_kind_members(200, basalt::KindMembers{basalt::member_table<kTestMembers>(), {}, nullptr});
     const std::vector<Encoding> cases = {
         {"object stringlist.1.Add(\"x\")", {8, 74, 1, 0, 4, 0, 2, 0, 1, 0, 'x', 11, 0}},
         {"object stringlist.1.Add(marker(4) \"x\" marker(11))", {8, 74, 1, 0, 4, 4, 2, 0, 1, 0, 'x', 11, 11}},
