@@ -1010,12 +1010,9 @@ double run_compiled(Interpreter& interpreter, const CompiledOperation* operation
         store_reference(state, op->count, ParamRef{op->kind, index});
         DISPATCH();
     }
-    op_StoreParameterSum: {
-        const double sum = round32(parameter_slot(state, op->offset)) + op->value;
-        state.last_number = sum;
-        store_argument(state, op->count, sum);
+    op_StoreParameterSum:
+        store_parameter_sum(state, *op);
         DISPATCH();
-    }
     op_CallFunction:
         *top++ = call_numeric_function(interpreter, op->offset, static_cast<size_t>(op->value));
         DISPATCH();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "exec/interpreter.hpp"
+#include "values/numeric.hpp"
 
 namespace basalt {
 
@@ -57,6 +58,15 @@ double call_numeric_function(Interpreter&, uint32_t entry, size_t resume);
     if (state.call_depth <= 0) [[unlikely]]
         raise_parameter_outside(number);
     return 0;
+}
+
+// StoreParameterSum: an Integer/Long parameter plus a whole 32-bit constant
+// (exact: no fault) into the next level's argument slot, LastNumber first.
+[[gnu::always_inline]] inline void store_parameter_sum(RuntimeState& state, const CompiledOperation& operation)
+{
+    const double sum = round32(parameter_slot(state, operation.offset)) + operation.value;
+    state.last_number = sum;
+    store_argument(state, operation.count, sum);
 }
 
 // Stores a number into argument slot `number` of the running call (inside a

@@ -26,6 +26,7 @@ const CompiledStatement* CompiledStatements::find_slow(const CodeStream& code, s
         if (!statement.linear)
             compile_sized_form(statement, nullptr);
         compile_string_jump(statement);
+        compile_result_calls(statement, expressions);
         statement.ends_body = ends_body(code, statement);
         return statement;
     });
@@ -120,6 +121,143 @@ void CompiledStatements::compile_sized_form(CompiledStatement& statement, Linear
     }
 }
 
+namespace {
+
+// How many values a compiled operation takes from the stack and leaves on it,
+// for the operations an argument of a call may consist of; false for any
+// other.
+bool stack_effect(const CompiledOperation& operation, int& taken, int& left)
+{
+    using Op = CompiledOperation;
+    switch (operation.code) {
+    case Op::GlobalByte:
+    case Op::GlobalShort:
+    case Op::GlobalInteger:
+    case Op::GlobalWord:
+    case Op::GlobalSingle:
+    case Op::GlobalDouble:
+    case Op::LocalNumber:
+    case Op::Parameter:
+    case Op::RoundedParameter:
+    case Op::PlainParameter:
+    case Op::Constant:
+        taken = 0;
+        left = 1;
+        return true;
+    case Op::Add:
+    case Op::Subtract:
+    case Op::Multiply:
+    case Op::Divide:
+    case Op::Equal:
+    case Op::NotEqual:
+    case Op::Greater:
+    case Op::Less:
+    case Op::GreaterOrEqual:
+    case Op::LessOrEqual:
+    case Op::Power:
+    case Op::AndWhole:
+    case Op::OrWhole:
+    case Op::XorWhole:
+    case Op::ModWhole:
+    case Op::IntDivideWhole:
+    case Op::ShiftLeftWhole:
+    case Op::ShiftRightWhole:
+        taken = 2;
+        left = 1;
+        return true;
+    case Op::IntegerOperator:
+        taken = operation.kind == 53 ? 1 : 2;
+        left = 1;
+        return true;
+    case Op::AddConstant:
+    case Op::SubtractConstant:
+    case Op::MultiplyConstant:
+    case Op::DivideConstant:
+    case Op::EqualConstant:
+    case Op::NotEqualConstant:
+    case Op::GreaterConstant:
+    case Op::LessConstant:
+    case Op::GreaterOrEqualConstant:
+    case Op::LessOrEqualConstant:
+    case Op::Negate:
+    case Op::IntegerOperatorConstant:
+    case Op::NotWhole:
+    case Op::AndWholeConstant:
+    case Op::OrWholeConstant:
+    case Op::ModWholeConstant:
+    case Op::IntDivideWholeConstant:
+        taken = 1;
+        left = 1;
+        return true;
+    case Op::StoreArgument:
+        taken = 1;
+        left = 0;
+        return true;
+    case Op::StoreParameterSum:
+    case Op::StoreReference:
+    case Op::PassReference:
+        taken = 0;
+        left = 0;
+        return true;
+    default: return false;
+    }
+}
+
+// Whether operations [first, last) are argument writes and nothing else: each
+// value they compute is stored into an argument slot, none is left on the
+// stack and none taken from below it.
+bool argument_writes_only(const CompiledOperation* first, const CompiledOperation* last)
+{
+    int depth = 0;
+    for (const CompiledOperation* operation = first; operation != last; ++operation) {
+        int taken;
+        int left;
+        if (!stack_effect(*operation, taken, left) || depth < taken)
+            return false;
+        depth += left - taken;
+    }
+    return depth == 0;
+}
+
+}
+
+void CompiledStatements::compile_result_calls(CompiledStatement& statement, CompiledExpressions& expressions)
+{
+    // ARGUMENTS CallFunction ARGUMENTS CallFunction OPERATOR End, where each
+    // ARGUMENTS only writes the arguments of the call after it.
+    using Op = CompiledOperation;
+    if (statement.code != CompiledStatement::SetResult)
+        return;
+    const Op* operations = statement.expression.operations;
+    size_t count = 0;
+    while (operations[count].code != Op::End)
+        ++count;
+    if (count < 3)
+        return;
+    const Op::Code joining = operations[count - 1].code;
+    if (joining != Op::Add && joining != Op::Subtract && joining != Op::Multiply && joining != Op::Divide)
+        return;
+    const Op* second = &operations[count - 2];
+    if (second->code != Op::CallFunction)
+        return;
+    const Op* first = operations;
+    while (first != second && first->code != Op::CallFunction)
+        ++first;
+    if (first == second || !argument_writes_only(operations, first) || !argument_writes_only(first + 1, second))
+        return;
+    const CompiledOperation* arguments[2];
+    const Op* starts[2] = {operations, first + 1};
+    const Op* ends[2] = {first, second};
+    for (int i = 0; i < 2; ++i)
+        arguments[i] = expressions.add(std::vector<Op>(starts[i], ends[i]), statement.expression.end).operations;
+    for (int i = 0; i < 2; ++i) {
+        statement.call_arguments[i] = arguments[i];
+        statement.calls[i] = ends[i];
+    }
+    statement.kind = joining;
+    statement.code = CompiledStatement::SetResultCalls;
+}
+
 bool CompiledStatements::ends_body(const CodeStream& code, const CompiledStatement& statement)
 {
     // The end of the body must be one that compiles (a byte after it).
@@ -128,6 +266,7 @@ bool CompiledStatements::ends_body(const CodeStream& code, const CompiledStateme
     case CompiledStatement::SetResultWhole:
     case CompiledStatement::SetResultReal:
     case CompiledStatement::ResultParameter32:
+    case CompiledStatement::SetResultCalls:
         return static_cast<size_t>(statement.next) + 2 <= code.size() && code.data()[statement.next] == 11;
     default:
         return false;

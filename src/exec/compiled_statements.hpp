@@ -138,6 +138,12 @@ namespace basalt {
     /* (exec/linear_statements.hpp). */                                                                               \
     X(ModMultiplyAddGlobal32)                                                                                          \
     X(DivideAndGlobal32)                                                                                               \
+    /* SetResult on two calls of the program's functions joined by one */                                              \
+    /* operator, `result F(...) OP G(...)`: each call's argument writes */                                             \
+    /* (call_arguments) and the call, then the operator (kind), without */                                             \
+    /* the expression runner; each body entered at its first compiled */                                               \
+    /* statement, linked on first use (called_first). */                                                               \
+    X(SetResultCalls)                                                                                                  \
     /* (every line ends in a backslash: a new form is one more line) */
 
 struct CompiledStatement {
@@ -179,6 +185,11 @@ struct CompiledStatement {
     // The chain's handler of the statement's form, set when the chain first
     // enters or links it.
     mutable const void* handler = nullptr;
+    // SetResultCalls: each call's argument writes (ending with End), its
+    // CallFunction operation, and the first compiled statement of its body.
+    const CompiledOperation* call_arguments[2] = {};
+    const CompiledOperation* calls[2] = {};
+    mutable const CompiledStatement* called_first[2] = {};
 };
 
 class CompiledStatements {
@@ -227,6 +238,8 @@ private:
                                          CompiledStatement& out);
     static bool compile_call(const CodeStream& code, size_t position, CompiledExpressions& expressions,
                              CompiledStatement& out);
+    // Gives `result F(...) OP G(...)` its form.
+    static void compile_result_calls(CompiledStatement& statement, CompiledExpressions& expressions);
 
     PositionCache<CompiledStatement> m_cache;
     std::vector<std::unique_ptr<ScalarOperation[]>> m_scalar;

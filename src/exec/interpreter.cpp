@@ -577,6 +577,30 @@ handle_SetResultReal:
     goto set_result;
 handle_ResultParameter32:
     value = round32(parameter_slot(state, statement->scalar[0].offset));
+    goto set_result;
+handle_SetResultCalls: {
+    // As the expression runner runs them: each call's arguments, the call,
+    // then the operator on the two results.
+    double results[2];
+    for (int i = 0; i < 2; ++i) {
+        const CompiledOperation* argument = statement->call_arguments[i];
+        while (argument->code == CompiledOperation::StoreParameterSum) {
+            store_parameter_sum(state, *argument);
+            ++argument;
+        }
+        if (argument->code != CompiledOperation::End)
+            run_argument_writes(*this, argument);
+        results[i] = call_function_linked(*statement->calls[i], statement->called_first[i]);
+    }
+    const double a = results[0];
+    const double b = results[1];
+    switch (statement->kind) {
+    case CompiledOperation::Add: value = checked(a + b, a, b, "addition"); break;
+    case CompiledOperation::Subtract: value = checked(a - b, a, b, "subtraction"); break;
+    case CompiledOperation::Multiply: value = checked(a * b, a, b, "multiplication"); break;
+    default: value = checked(a / b, a, b, "division"); break;
+    }
+}
 set_result:
     state.last_number = value;
     state.last_kind = Number;
@@ -769,6 +793,11 @@ void Interpreter::increment_field(const CompiledStatement& statement)
         raise_out_of_range(static_cast<double>(sum));
     const int32_t stored = static_cast<int32_t>(sum);
     std::memcpy(structure.bytes.data() + position, &stored, 4);
+}
+
+double Interpreter::call_function_keeping_string(uint32_t entry, uint32_t resume)
+{
+    return call_numeric_function(*this, entry, resume);
 }
 
 void Interpreter::call_body(const CompiledStatement& statement)

@@ -137,6 +137,11 @@ public:
         m_state.code.seek(resume);
     }
 
+    // A function call of compiled code (a CallFunction operation) whose
+    // arguments are in place, as call_numeric_function makes it, with the
+    // body's first compiled statement linked in `first` on first use.
+    [[gnu::always_inline]] double call_function_linked(const CompiledOperation& call, const CompiledStatement*& first);
+
     // Position of the opcode of the statement being executed (innermost run).
     size_t statement_position() const { return m_statement_position; }
 
@@ -147,7 +152,7 @@ public:
     // assignments settle before they store a string), evaluate_last with a
     // numeric result, evaluator tokens other than the computing ones, and the
     // end of a run. A string result evaluated into LastString replaces it.
-    void settle_pending_last_string()
+    [[gnu::always_inline]] void settle_pending_last_string()
     {
         if (m_last_string_store) [[unlikely]]
             settle_last_string();
@@ -210,6 +215,7 @@ private:
     // run_compiled_statements); null when the tables' handler runs that one.
     const CompiledStatement* link(const CompiledStatement*& slot, uint32_t position);
     void call_body(const CompiledStatement&);
+    double call_function_keeping_string(uint32_t entry, uint32_t resume);
     // AssignStructureField with its value in the whole or the real tier.
     void assign_field_whole(const CompiledStatement&);
     void assign_field_real(const CompiledStatement&);
@@ -250,7 +256,7 @@ private:
 class Interpreter::SettleOnExit {
 public:
     explicit SettleOnExit(Interpreter& interpreter) : m_interpreter(interpreter) {}
-    ~SettleOnExit()
+    [[gnu::always_inline]] ~SettleOnExit()
     {
         try {
             m_interpreter.settle_pending_last_string();
@@ -272,6 +278,23 @@ inline void Interpreter::enter_level()
     hold_argument_texts();
     check_stack();
     m_state.provision_frames();
+}
+
+inline double Interpreter::call_function_linked(const CompiledOperation& call, const CompiledStatement*& first)
+{
+    const uint32_t entry = call.offset;
+    const auto resume = static_cast<uint32_t>(call.value);
+    if (!m_state.saved_string.empty()) [[unlikely]]
+        return call_function_keeping_string(entry, resume);
+    const double saved_number = m_state.saved_number;
+    const CompiledStatement* body = first;
+    if (!body) [[unlikely]]
+        body = link(first, entry + 4);
+    enter_compiled_body(entry + 4, resume, body);
+    m_state.saved_string.clear();
+    const double result = m_state.saved_number;
+    m_state.saved_number = saved_number;
+    return result;
 }
 
 inline void Interpreter::run_body(const CompiledStatement& first)

@@ -170,6 +170,38 @@ private:
     };
 };
 
+// The resume positions of the running calls, innermost last. Its push is
+// inline even where the link-time inliner would leave a vector's push a call
+// (the large functions that enter call levels).
+class ReturnStack {
+public:
+    [[gnu::always_inline]] void push_back(uint32_t resume)
+    {
+        if (m_size == m_slots.size()) [[unlikely]]
+            grow();
+        m_slots[m_size++] = resume;
+    }
+    void pop_back() { --m_size; }
+    bool empty() const { return m_size == 0; }
+    size_t size() const { return m_size; }
+    // As a vector's resize: positions added are 0.
+    void resize(size_t size)
+    {
+        if (size > m_slots.size())
+            m_slots.resize(size);
+        for (size_t i = m_size; i < size; ++i)
+            m_slots[i] = 0;
+        m_size = size;
+    }
+    uint32_t operator[](size_t index) const { return m_slots[index]; }
+
+private:
+    void grow() { m_slots.resize(m_slots.empty() ? 64 : m_slots.size() * 2); }
+
+    std::vector<uint32_t> m_slots;
+    size_t m_size = 0;
+};
+
 // The depth of calls: 0 in the main code, L while a body of level L runs.
 // Read as a number; changed only through RuntimeState's call-level functions,
 // which keep the running level's argument slots in step with it.
@@ -220,7 +252,7 @@ struct RuntimeState {
     std::vector<double> param_values;      // slot j of level L at (L − 1) × 11 + j
     std::vector<ParamRef> param_kinds;
     std::vector<std::string> param_strings;
-    std::vector<uint32_t> return_stack;
+    ReturnStack return_stack;
     std::array<double, kVarArgCapacity + 1> vararg_numbers{};
     // Slots 1 … 256, grown by the calls that fill them (most programs never
     // do); a slot not there reads as "".
@@ -319,7 +351,7 @@ struct RuntimeState {
 
     // Enters the next call level: increments call_depth and grows the argument
     // stores to hold it (and the level after it).
-    void enter_call_level()
+    [[gnu::always_inline]] void enter_call_level()
     {
         const int32_t depth = ++call_depth.m_value;
         const size_t base = static_cast<size_t>(depth - 1) * kArgumentSlots;

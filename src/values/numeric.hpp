@@ -58,7 +58,7 @@ BASALT_HOT_INLINE int32_t round32(double x)
 
 // A result that is not finite although its operands were is an overflow, a
 // division by zero or an invalid operation.
-inline double checked(double result, double a, double b, const char* operation)
+BASALT_HOT_INLINE double checked(double result, double a, double b, const char* operation)
 {
     if (!std::isfinite(result)) [[unlikely]]
         raise_float_fault(a, b, result, operation);

@@ -113,8 +113,9 @@ private:
     //     endbody
     // a:  ifnot p COMPARISON C2 goto b
     //     result p (or EXPR)          [endbody, sometimes]
-    // b:  result R(p - 1) [+ R(p - 2)] OPERATOR EXPR (see recursion_argument)
-    //     endbody
+    // b:  [result "ab"]
+    //     result [EXPR OPERATOR] R(p - 1) [JOIN R(p - 2)] [OPERATOR EXPR]
+    //     endbody                     (see recursion_argument)
     // EXPR reads p among other operands. Its callers pass (EXPR AND 7),
     // sometimes plus one half, so that every recursion ends.
     void recursive_function(Bytes& code)
@@ -174,16 +175,30 @@ private:
         if (pick(0, 1) == 0)
             code.push_back(11);
         land(to_b);
+        static const uint8_t operators[] = {54, 55, 56, 50, 52};
+        if (pick(0, 5) == 0) {
+            // A string result first: the caller's pending string is kept
+            // around the calls.
+            code.insert(code.end(), {14, 2, 0, 2, 0, 'a', 'b', 11});
+        }
         code.push_back(14);
+        // Sometimes EXPR OPERATOR R(...) first, so that the second call's
+        // operations take a value from below its arguments.
+        const bool leading = pick(0, 3) == 0;
+        if (leading)
+            operand(code, 2);
         const int calls = pick(1, 2);
         for (int i = 0; i < calls; ++i) {
             call_r(code, [&] { recursion_argument(code, parameter, i + 1); });
-            if (i > 0)
-                code.push_back(54);
+            if (leading && i == 0)
+                code.push_back(operators[pick(0, 4)]);
+            if (i > 0) {
+                static const uint8_t joining[] = {54, 54, 55, 56, 57, 50};
+                code.push_back(joining[pick(0, 5)]);
+            }
         }
         if (pick(0, 1) == 0) {
             operand(code, 2);
-            static const uint8_t operators[] = {54, 55, 56, 50, 52};
             code.push_back(operators[pick(0, 4)]);
         }
         code.insert(code.end(), {11, 11});
