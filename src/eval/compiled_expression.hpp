@@ -112,8 +112,11 @@ struct RuntimeState;
 // that carries a term packs its source and the variable's kind into `count`.
 struct SubscriptTerm {
     // Global32Alone: a global Integer or Long without a constant, whose
-    // subscript is always in the 32-bit range.
-    enum Source : uint8_t { Constant, Global32, GlobalWhole, Local, Global32Alone };
+    // subscript is always in the 32-bit range. Global32AloneSized: the same
+    // where the variable lay inside its store when the statement compiled
+    // (given by the compiled statements; the global stores only grow), read
+    // without the test against the store's end.
+    enum Source : uint8_t { Constant, Global32, GlobalWhole, Local, Global32Alone, Global32AloneSized };
     static constexpr uint8_t pack(Source source, uint8_t kind) { return static_cast<uint8_t>(source << 4 | kind); }
     static constexpr Source source_of(uint8_t packed) { return static_cast<Source>(packed >> 4); }
     static constexpr uint8_t kind_of(uint8_t packed) { return packed & 0x0F; }

@@ -35,6 +35,7 @@ BASALT_HOT_INLINE int64_t subscript_term_value(RuntimeState& state, uint8_t pack
     switch (SubscriptTerm::source_of(packed)) {
     case SubscriptTerm::Global32:
     case SubscriptTerm::Global32Alone:
+    case SubscriptTerm::Global32AloneSized:
         return global32_term_value(state.number_vars[kind], term);
     case SubscriptTerm::GlobalWhole:
         return static_cast<int64_t>(load_at(state.number_vars[kind], kind, term.offset)) + term.addend;
@@ -50,8 +51,20 @@ BASALT_HOT_INLINE int64_t subscript_term_value(RuntimeState& state, uint8_t pack
 // it is when it lies in the 32-bit range and rejects otherwise. A global Long
 // alone, the commonest, is told apart without unpacking the term, and its
 // value needs no range check.
+BASALT_HOT_INLINE int32_t sized_long_subscript(const RuntimeState& state, const SubscriptTerm& term)
+{
+    int32_t value;
+    std::memcpy(&value, state.number_vars[KindLong].data() + term.offset, 4);
+    return value;
+}
+
 BASALT_HOT_INLINE int32_t subscript_of(RuntimeState& state, uint8_t packed, const SubscriptTerm& term)
 {
+    if (packed == SubscriptTerm::pack(SubscriptTerm::Global32AloneSized, KindLong)) [[likely]] {
+        const int32_t value = sized_long_subscript(state, term);
+        state.last_number = value;
+        return value;
+    }
     if (packed == SubscriptTerm::pack(SubscriptTerm::Global32Alone, KindLong)) [[likely]] {
         const ByteStore& store = state.number_vars[KindLong];
         int32_t value = 0;
@@ -77,6 +90,17 @@ template <int Count, int Width = 0, typename Operation>
 BASALT_HOT_INLINE size_t term_element_position(RuntimeState& state, const Operation* op, uint8_t kind)
 {
     int32_t subscripts[Count];
+    if constexpr (Count == 2) {
+        // Two global Longs inside their store: neither read can fail, so only
+        // the second one's LastNumber can be seen.
+        constexpr uint8_t kSized = SubscriptTerm::pack(SubscriptTerm::Global32AloneSized, KindLong);
+        if (op->count == kSized && op[1].count == kSized) [[likely]] {
+            subscripts[0] = sized_long_subscript(state, op->term);
+            subscripts[1] = sized_long_subscript(state, op[1].term);
+            state.last_number = subscripts[1];
+            return numeric_element_position<Count, Width>(state, kind, static_cast<int>(op->offset), subscripts);
+        }
+    }
     subscripts[0] = subscript_of(state, op->count, op->term);
     if constexpr (Count == 2)
         subscripts[1] = subscript_of(state, op[1].count, op[1].term);

@@ -74,8 +74,7 @@ void CompiledStatements::compile_linear_form(CompiledStatement& statement)
         (operations[0].code == Linear::PushGlobal32 || operations[0].code == Linear::PushGlobalDouble) &&
         operations[1].code == Linear::MultiplyConstant && operations[2].code == Linear::AddGlobalDouble)
         statement.code = Code::MultiplyAddGlobalDouble;
-    else
-        compile_sized_form(statement, m_linear.back().get());
+    compile_sized_form(statement, m_linear.back().get());
 }
 
 bool CompiledStatements::sized(uint8_t kind, uint32_t offset, size_t width) const
@@ -88,7 +87,8 @@ void CompiledStatements::compile_sized_form(CompiledStatement& statement, Linear
     using Code = CompiledStatement::Code;
     if (!m_globals)
         return;
-    if (linear)
+    // MultiplyAddGlobalDouble reads its program's codes itself.
+    if (linear && statement.code != Code::MultiplyAddGlobalDouble)
         size_linear_globals(linear, m_globals);
     switch (statement.code) {
     case Code::IncrementGlobal32:
@@ -116,6 +116,14 @@ void CompiledStatements::compile_sized_form(CompiledStatement& statement, Linear
         if (sized(KindDouble, statement.offset, 8))
             statement.code = Code::AssignGlobalDoubleLinearSized;
         break;
+    case Code::MultiplyAddGlobalDouble: {
+        const LinearOperation& w = linear[0];
+        const bool whole = w.code == LinearOperation::PushGlobal32;
+        if (sized(whole ? w.kind : uint8_t{KindDouble}, w.offset, whole ? 4 : 8) &&
+            sized(KindDouble, linear[2].offset, 8) && sized(KindDouble, statement.offset, 8))
+            statement.code = Code::MultiplyAddGlobalDoubleSized;
+        break;
+    }
     default:
         break;
     }
@@ -401,6 +409,16 @@ void CompiledStatements::compile_accumulate_form(CompiledStatement& statement,
     if (at + 1 != operations.size() || operations[at].code != Scalar::End)
         return;
     layout[5] = operations[at];
+    // Subscripts on global Integers or Longs alone that lie inside their
+    // stores are read without the test.
+    for (Scalar& operation : layout) {
+        if (operation.code != Scalar::PushElement && operation.code != Scalar::PushElement2 &&
+            operation.code != Scalar::SubscriptData)
+            continue;
+        const uint8_t kind = SubscriptTerm::kind_of(operation.count);
+        if (SubscriptTerm::source_of(operation.count) == SubscriptTerm::Global32Alone && sized(kind, operation.term.offset, 4))
+            operation.count = SubscriptTerm::pack(SubscriptTerm::Global32AloneSized, kind);
+    }
     auto kept = std::make_unique<ScalarOperation[]>(6);
     std::copy(layout, layout + 6, kept.get());
     statement.scalar = kept.get();

@@ -126,14 +126,15 @@ namespace basalt {
     X(AssignParameterElementDouble)                                                                                    \
     X(UpdateParameterElement32)                                                                                        \
     X(UpdateParameterElementDouble)                                                                                    \
-    /* IncrementGlobal32, CompareGlobal32, AssignGlobal32Linear and */                                                \
-    /* AssignGlobalDoubleLinear on globals that lay inside their stores when */                                       \
+    /* IncrementGlobal32, CompareGlobal32, AssignGlobal32Linear, */                                                   \
+    /* AssignGlobalDoubleLinear and MultiplyAddGlobalDouble on globals that lay inside their stores when */                                       \
     /* the statement compiled (the global stores only grow): read and stored */                                       \
     /* without the test against the store's end. */                                                                  \
     X(IncrementGlobal32Sized)                                                                                          \
     X(CompareGlobal32Sized)                                                                                            \
     X(AssignGlobal32LinearSized)                                                                                       \
     X(AssignGlobalDoubleLinearSized)                                                                                   \
+    X(MultiplyAddGlobalDoubleSized)                                                                                    \
     /* AssignGlobal32LinearSized on the programs of LinearForm, run inline */                                         \
     /* (exec/linear_statements.hpp). */                                                                               \
     X(ModMultiplyAddGlobal32)                                                                                          \

@@ -100,7 +100,8 @@ bool for_loop(Interpreter& interpreter)
         record.step <= 2147483647.0 && record.step == std::trunc(record.step)) {
         record.whole_step = static_cast<int32_t>(record.step);
         record.whole_limit = whole_loop_limit(record.limit, record.whole_step > 0);
-        if (record.scope == 1)
+        // A step of 0 keeps the general NEXT, which ends the loop.
+        if (record.scope == 1 && record.whole_step != 0)
             record.whole_store = &state.number_vars[record.kind];
     }
     if (state.for_top == state.for_stack.size())
@@ -156,37 +157,43 @@ bool step_loop(RuntimeState& state)
     return false;
 }
 
+namespace {
+
+// The whole step of a loop variable at `at` in `store`; true while the loop
+// goes on.
+[[gnu::always_inline]] inline bool step_whole(RuntimeState& state, const ForRecord& record, ByteStore& store, size_t at)
+{
+    state.last_number = record.step;
+    const int32_t step = record.whole_step;
+    int32_t current;
+    std::memcpy(&current, store.data() + at, 4);
+    const int32_t next = static_cast<int32_t>(static_cast<uint32_t>(current) + static_cast<uint32_t>(step));
+    std::memcpy(store.data() + at, &next, 4);
+    if (step > 0 ? next <= record.whole_limit : next >= record.whole_limit)
+        return true;
+    --state.for_top;
+    --state.for_depth;
+    return false;
+}
+
+}
+
 bool step_whole_loop(RuntimeState& state)
 {
     // step_loop for a loop with a whole step on an Integer or Long variable,
-    // where the variable is in its store: a global's store is in the record,
-    // and the global lies inside it (FOR stored the start there, and the
-    // global stores only grow); a local's is the running call's.
+    // where the variable is in its store. A global's store is in the record
+    // (only with a whole step), and the global lies inside it: FOR stored the
+    // start there, and the global stores only grow. A local's is the running
+    // call's.
     if (state.for_top != 0) [[likely]] {
-        ForRecord& record = state.for_stack[state.for_top - 1];
-        const int32_t step = record.whole_step;
+        const ForRecord& record = state.for_stack[state.for_top - 1];
         const size_t at = static_cast<size_t>(record.index) * 4;
-        ByteStore* store = record.whole_store;
-        if (step != 0 && !store && state.call_depth > 0) {
-            store = &state.current_frame().numbers[record.kind];
-            if (at + 4 > store->size())
-                store = nullptr;
-        }
-        if (step != 0 && store) [[likely]] {
-            state.last_number = record.step;
-            int32_t current;
-            std::memcpy(&current, store->data() + at, 4);
-            const int32_t next = static_cast<int32_t>(static_cast<uint32_t>(current) + static_cast<uint32_t>(step));
-            std::memcpy(store->data() + at, &next, 4);
-            if (step > 0) {
-                if (next <= record.whole_limit)
-                    return true;
-            } else if (next >= record.whole_limit) {
-                return true;
-            }
-            --state.for_top;
-            --state.for_depth;
-            return false;
+        if (record.whole_store) [[likely]]
+            return step_whole(state, record, *record.whole_store, at);
+        if (record.whole_step != 0 && state.call_depth > 0) {
+            ByteStore& store = state.current_frame().numbers[record.kind];
+            if (at + 4 <= store.size())
+                return step_whole(state, record, store, at);
         }
     }
     return step_loop(state);

@@ -111,12 +111,18 @@ BASALT_HOT_INLINE bool global32_comparison_holds(ScalarOperation::Code code, int
 
 // w * c + v for MultiplyAddGlobalDouble: the linear program's three
 // operations, each as the linear runner does it. Always inlined in optimised
-// builds; elsewhere a call, so that the chain's frame does not grow.
+// builds; elsewhere a call, so that the chain's frame does not grow. Sized:
+// w and v lie inside their stores.
+template <bool Sized>
 BASALT_HOT_INLINE double multiply_add_global_double(const RuntimeState& state, const LinearOperation* operations)
 {
     const ByteStore& doubles = state.number_vars[KindDouble];
     double w = 0;
-    if (operations[0].code == LinearOperation::PushGlobal32) {
+    if constexpr (Sized) {
+        w = operations[0].code == LinearOperation::PushGlobal32
+                ? sized_global(state, operations[0].kind, operations[0].offset)
+                : sized_global<double>(state, KindDouble, operations[0].offset);
+    } else if (operations[0].code == LinearOperation::PushGlobal32) {
         const ByteStore& store = state.number_vars[operations[0].kind];
         if (operations[0].offset + 4 <= store.size()) [[likely]] {
             int32_t loaded;
@@ -131,7 +137,9 @@ BASALT_HOT_INLINE double multiply_add_global_double(const RuntimeState& state, c
     if (!std::isfinite(product)) [[unlikely]]
         raise_float_fault(w, c, product, "multiplication");
     double v = 0;
-    if (operations[2].offset + 8 <= doubles.size()) [[likely]]
+    if (Sized)
+        v = sized_global<double>(state, KindDouble, operations[2].offset);
+    else if (operations[2].offset + 8 <= doubles.size()) [[likely]]
         std::memcpy(&v, doubles.data() + operations[2].offset, 8);
     const double sum = product + v;
     if (!std::isfinite(sum)) [[unlikely]]
@@ -454,9 +462,14 @@ handle_JumpIfZeroRealLinear:
         GO_TARGET();
     GO_NEXT();
 handle_MultiplyAddGlobalDouble:
-    value = multiply_add_global_double(state, statement->linear);
+    value = multiply_add_global_double<false>(state, statement->linear);
     state.last_number = value;
     put(state.number_vars[KindDouble], statement->offset, value);
+    GO_NEXT();
+handle_MultiplyAddGlobalDoubleSized:
+    value = multiply_add_global_double<true>(state, statement->linear);
+    state.last_number = value;
+    put_sized_global(state, KindDouble, statement->offset, value);
     GO_NEXT();
 handle_AssignGlobalReal:
     value = run_scalar_real(state, statement->scalar);

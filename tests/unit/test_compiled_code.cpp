@@ -361,9 +361,10 @@ private:
             constant();
             break;
         default:
+            // A global beyond the stores (40) now and then: it reads as 0.
             code.push_back(pick(0, m_scalar ? 30 : 7) == 0 ? 42 : 1);
             code.push_back(static_cast<uint8_t>(pick(1, 5)));
-            u16(code, pick(0, 3));
+            u16(code, pick(0, 11) == 0 ? 40 : pick(0, 3));
             if (pick(0, m_scalar ? 7 : 2) == 0) {
                 // Beyond the 32-bit range as soon as the variable is not 0.
                 const int32_t v = pick(0, 1) == 0 ? 2147483647 : -2147483647;
@@ -1738,6 +1739,8 @@ TEST(CompiledCode, WholeLoopLimits)
         {3, 0, std::numeric_limits<double>::quiet_NaN(), -1},
         {5, 2147483647, 2147483647.5, 1}, // the top, then wrapped below it
         {5, -2147483648, -2147483648.5, -1},
+        {5, 0, 4.5, 0},                   // a step of 0: once
+        {3, 2, 4.5, 0.5},                 // not a whole step
     };
     for (const Case& c : cases) {
         Bytes code = {1, 5, 1, 0};
@@ -1901,6 +1904,23 @@ TEST(CompiledCode, GlobalsInsideTheirStores)
         const Outcome compiled = run(code, 0, true, Starts::Edges);
         EXPECT_EQ(compiled.error, general.error) << c.what;
         EXPECT_TRUE(compiled == general) << c.what;
+    }
+    // let g.double.0 = g.double.0 + a.long.1(I, J) * a.long.1(J, I) on
+    // global Longs or Integers I, J inside or beyond their stores, from the
+    // numbers and from the edges: elements found, before and beyond the
+    // store, and LastNumber at each fault.
+    const std::pair<Bytes, Bytes> subscripts[] = {{long1, long2}, {long3, long2}, {long2, long40}, {long40, long3},
+                                                  {integer3, long1}, {long4, long4}};
+    for (const auto& [i, j] : subscripts) {
+        const Bytes statement = join({{1, 7, 0, 0, 1, 7, 0, 0}, {3, 5, 1, 0, 2}, i, {11}, j, {11}, {3, 5, 1, 0, 2}, j,
+                                      {11}, i, {11, 56, 54, 11}});
+        const Bytes code = join({statement, statement, {34, 34}});
+        for (const Starts starts : {Starts::Numbers, Starts::Edges}) {
+            const Outcome general = run(code, 0, false, starts);
+            const Outcome compiled = run(code, 0, true, starts);
+            EXPECT_EQ(compiled.error, general.error) << int(i[2]) << " " << int(j[2]);
+            EXPECT_TRUE(compiled == general) << int(i[2]) << " " << int(j[2]);
+        }
     }
     // ifnot g.long.1 COMPARISON g.KIND.N goto over `let g.double.3 = 9`,
     // with N inside or beyond its store, and g.long.40 on the left.
