@@ -488,6 +488,9 @@ bool CompiledStatements::compile_parameter_form(CompiledStatement& statement,
     }
     if (statement.code == CompiledStatement::JumpIfZeroWhole && operations.size() == 3 &&
         is_whole_comparison_constant(operations[1].code)) {
+        const ScalarOperation::Code comparison = operations[1].code;
+        statement.kind = static_cast<uint8_t>(compare_whole(comparison, 0, 1) | compare_whole(comparison, 0, 0) << 1 |
+                                              compare_whole(comparison, 1, 0) << 2);
         statement.code = CompiledStatement::CompareParameter32;
         return true;
     }

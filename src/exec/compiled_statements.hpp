@@ -64,7 +64,8 @@ namespace basalt {
     X(JumpIfStrings)                                                                                                   \
     X(JumpIfLength)                                                                                                    \
     /* `ifnot p COMPARISON constant goto` on an Integer or Long parameter */                                          \
-    /* (scalar[0] reads it, scalar[1] compares). */                                                                   \
+    /* (scalar[0] reads it, scalar[1] holds the constant; kind the outcomes */                                         \
+    /* less, equal, greater (bits 0, 1, 2) for which it holds). */                                                     \
     X(CompareParameter32)                                                                                              \
     /* SetResult with the expression in its scalar form, of the whole or */                                           \
     /* real tier, and `result p` on an Integer or Long parameter (scalar[0]). */                                      \

@@ -687,9 +687,11 @@ handle_UpdateParameterElementDouble: {
     GO_NEXT();
 }
 handle_CompareParameter32: {
-    const ScalarOperation& right = statement->scalar[1];
+    // The comparison was decided when the statement compiled: kind holds the
+    // outcomes (less, equal, greater as bits 0, 1, 2) for which it holds.
     const int64_t parameter = round32(parameter_slot(state, statement->scalar[0].offset));
-    const bool holds = compare_whole(right.code, parameter, right.whole);
+    const int64_t constant = statement->scalar[1].whole;
+    const bool holds = (statement->kind >> ((parameter > constant) - (parameter < constant) + 1)) & 1;
     state.last_number = holds ? -1.0 : 0.0;
     if (holds)
         GO_NEXT();

@@ -291,7 +291,8 @@ inline double Interpreter::call_function_linked(const CompiledOperation& call, c
     if (!body) [[unlikely]]
         body = link(first, entry + 4);
     enter_compiled_body(entry + 4, resume, body);
-    m_state.saved_string.clear();
+    if (!m_state.saved_string.empty()) [[unlikely]]
+        m_state.saved_string.clear();
     const double result = m_state.saved_number;
     m_state.saved_number = saved_number;
     return result;

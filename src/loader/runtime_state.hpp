@@ -367,7 +367,7 @@ struct RuntimeState {
     // lists): slots beyond them read as 0 as before.
     void enter_call_level_unsized() { set_call_depth(call_depth + 1); }
     // Leaves the running call level.
-    void leave_call_level()
+    [[gnu::always_inline]] void leave_call_level()
     {
         // The level below lies 11 slots lower in the same stores.
         if (--call_depth.m_value > 0 && m_level_slots != 0) [[likely]] {
