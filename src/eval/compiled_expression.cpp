@@ -1115,16 +1115,22 @@ void store_element_value(RuntimeState& state, uint8_t kind, size_t position, dou
 void run_argument_writes(Interpreter& interpreter, const CompiledOperation* op)
 {
     RuntimeState& state = interpreter.state();
+    // The next level's slots, from slot depth × 11 of the stores (each write
+    // makes its own slot exist).
+    const size_t base = static_cast<size_t>(state.call_depth) * kArgumentSlots;
     // Each argument leaves the stack empty, so the runner may take over at
     // the start of any of them.
     for (;;) {
         double value;
         switch (op->code) {
         case Op::End: return;
-        case Op::StoreReference:
-            store_reference(state, op->count, ParamRef{op->kind, static_cast<uint16_t>(op->offset)});
+        case Op::StoreReference: {
+            const size_t slot = base + op->count;
+            state.ensure_argument_slot(slot);
+            state.param_kinds[slot] = ParamRef{op->kind, static_cast<uint16_t>(op->offset)};
             ++op;
             continue;
+        }
         case Op::GlobalInteger: value = load_global<int32_t>(state.number_vars[op->kind], op->offset); break;
         case Op::GlobalDouble: value = load_global<double>(state.number_vars[KindDouble], op->offset); break;
         case Op::Constant: value = op->value; break;
@@ -1135,7 +1141,9 @@ void run_argument_writes(Interpreter& interpreter, const CompiledOperation* op)
             return;
         }
         state.last_number = value;
-        store_argument(state, op[1].offset, value);
+        const size_t slot = base + op[1].offset;
+        state.ensure_argument_slot(slot);
+        state.param_values[slot] = value;
         op += 2;
     }
 }

@@ -13,6 +13,9 @@
 #include "values/hot_inline.hpp"
 #include "values/numeric.hpp"
 
+#include <array>
+#include <cstdint>
+
 namespace basalt {
 
 // An Integer or Long parameter, rounded as the runner pushes it.
@@ -21,24 +24,64 @@ BASALT_HOT_INLINE int32_t parameter_step(RuntimeState& state, const ScalarOperat
     return round32(parameter_slot(state, op->offset));
 }
 
+// The steps run inline, numbered densely so that their dispatch needs no
+// range check: every scalar code maps to one of them (Other: the runner's).
+namespace steps {
+enum Step : uint8_t {
+    Finish,
+    AddConstant,
+    SubtractConstant,
+    AndWholeConstant,
+    OrWholeConstant,
+    AndCheckedConstant,
+    OrCheckedConstant,
+    XorCheckedConstant,
+    AddParameter32,
+    SubtractParameter32,
+    AndWholeParameter32,
+    OrWholeParameter32,
+    XorWholeParameter32,
+    Other,
+};
+inline constexpr auto kStepOf = [] {
+    std::array<uint8_t, 256> table{};
+    table.fill(Other);
+    table[ScalarOperation::End] = Finish;
+    table[ScalarOperation::AddConstant] = AddConstant;
+    table[ScalarOperation::SubtractConstant] = SubtractConstant;
+    table[ScalarOperation::AndWholeConstant] = AndWholeConstant;
+    table[ScalarOperation::OrWholeConstant] = OrWholeConstant;
+    table[ScalarOperation::AndCheckedConstant] = AndCheckedConstant;
+    table[ScalarOperation::OrCheckedConstant] = OrCheckedConstant;
+    table[ScalarOperation::XorCheckedConstant] = XorCheckedConstant;
+    table[ScalarOperation::AddParameter32] = AddParameter32;
+    table[ScalarOperation::SubtractParameter32] = SubtractParameter32;
+    table[ScalarOperation::AndWholeParameter32] = AndWholeParameter32;
+    table[ScalarOperation::OrWholeParameter32] = OrWholeParameter32;
+    table[ScalarOperation::XorWholeParameter32] = XorWholeParameter32;
+    return table;
+}();
+}
+
 BASALT_HOT_INLINE int64_t run_scalar_whole_steps(RuntimeState& state, const ScalarOperation* op, int64_t acc)
 {
     for (;; ++op) {
-        switch (op->code) {
-        case ScalarOperation::End: return acc;
-        case ScalarOperation::AddConstant: acc += op->whole; break;
-        case ScalarOperation::SubtractConstant: acc -= op->whole; break;
-        case ScalarOperation::AndWholeConstant: acc = static_cast<int32_t>(acc) & static_cast<int32_t>(op->whole); break;
-        case ScalarOperation::OrWholeConstant: acc = static_cast<int32_t>(acc) | static_cast<int32_t>(op->whole); break;
-        case ScalarOperation::AndCheckedConstant: acc = round_whole(acc) & static_cast<int32_t>(op->whole); break;
-        case ScalarOperation::OrCheckedConstant: acc = round_whole(acc) | static_cast<int32_t>(op->whole); break;
-        case ScalarOperation::XorCheckedConstant: acc = round_whole(acc) ^ static_cast<int32_t>(op->whole); break;
-        case ScalarOperation::AddParameter32: acc += parameter_step(state, op); break;
-        case ScalarOperation::SubtractParameter32: acc -= parameter_step(state, op); break;
-        case ScalarOperation::AndWholeParameter32: acc = static_cast<int32_t>(acc) & parameter_step(state, op); break;
-        case ScalarOperation::OrWholeParameter32: acc = static_cast<int32_t>(acc) | parameter_step(state, op); break;
-        case ScalarOperation::XorWholeParameter32: acc = static_cast<int32_t>(acc) ^ parameter_step(state, op); break;
-        default: return run_scalar_whole_after(state, op, acc);
+        switch (static_cast<steps::Step>(steps::kStepOf[op->code])) {
+        case steps::Finish: return acc;
+        case steps::AddConstant: acc += op->whole; break;
+        case steps::SubtractConstant: acc -= op->whole; break;
+        case steps::AndWholeConstant: acc = static_cast<int32_t>(acc) & static_cast<int32_t>(op->whole); break;
+        case steps::OrWholeConstant: acc = static_cast<int32_t>(acc) | static_cast<int32_t>(op->whole); break;
+        case steps::AndCheckedConstant: acc = round_whole(acc) & static_cast<int32_t>(op->whole); break;
+        case steps::OrCheckedConstant: acc = round_whole(acc) | static_cast<int32_t>(op->whole); break;
+        case steps::XorCheckedConstant: acc = round_whole(acc) ^ static_cast<int32_t>(op->whole); break;
+        case steps::AddParameter32: acc += parameter_step(state, op); break;
+        case steps::SubtractParameter32: acc -= parameter_step(state, op); break;
+        case steps::AndWholeParameter32: acc = static_cast<int32_t>(acc) & parameter_step(state, op); break;
+        case steps::OrWholeParameter32: acc = static_cast<int32_t>(acc) | parameter_step(state, op); break;
+        case steps::XorWholeParameter32: acc = static_cast<int32_t>(acc) ^ parameter_step(state, op); break;
+        case steps::Other: return run_scalar_whole_after(state, op, acc);
+        default: __builtin_unreachable();
         }
     }
 }

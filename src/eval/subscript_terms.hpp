@@ -174,25 +174,27 @@ BASALT_HOT_INLINE int parameter_array(RuntimeState& state, uint8_t kind, uint32_
 // parameter `op->offset` at the subscript term of the operation (a compiled
 // or a scalar operation: kind, count and term): the array is checked before
 // the subscript is read, as the general path does.
-template <typename Operation>
+// Width as for term_element_position.
+template <int Width = 0, typename Operation>
 BASALT_HOT_INLINE size_t parameter_term_position(RuntimeState& state, const Operation* op)
 {
     const int number = parameter_array(state, op->kind, op->offset);
     const int32_t subscript = subscript_of(state, op->count, op->term);
-    return numeric_element_position<1>(state, op->kind, number, &subscript);
+    return numeric_element_position<1, Width>(state, op->kind, number, &subscript);
 }
 
 // The byte position of the element a ParameterElementConstant or a
 // ParameterElementOf operation addresses (LastNumber receiving the
-// subscript).
+// subscript; Width as for term_element_position).
+template <int Width = 0>
 BASALT_HOT_INLINE size_t parameter_place_position(RuntimeState& state, const CompiledOperation& place)
 {
     if (place.code == CompiledOperation::ParameterElementOf)
-        return parameter_term_position(state, &place);
+        return parameter_term_position<Width>(state, &place);
     const int number = parameter_array(state, place.kind, place.offset);
     state.last_number = place.value;
     const int32_t subscript = static_cast<int32_t>(place.value);
-    return numeric_element_position<1>(state, place.kind, number, &subscript);
+    return numeric_element_position<1, Width>(state, place.kind, number, &subscript);
 }
 
 }

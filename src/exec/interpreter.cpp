@@ -236,6 +236,18 @@ const CompiledStatement* Interpreter::link(const CompiledStatement*& slot, uint3
     return slot;
 }
 
+namespace {
+
+// Outside a call the tables' handler reports an assignment to a parameter's
+// element; inside one the parameter is almost always among the running
+// level's slots, which then decides it with no look at the depth.
+[[gnu::always_inline]] inline bool outside_call(const RuntimeState& state, uint32_t parameter)
+{
+    return parameter >= state.level_slots() && state.call_depth <= 0;
+}
+
+}
+
 Interpreter::AfterCompiled Interpreter::run_compiled_statements(const CompiledStatement& first)
 {
     // The chain of compiled statements: each form has its own handler below,
@@ -632,8 +644,7 @@ set_result:
     return AfterCompiled::EndRun;
 handle_AssignParameterElementWhole:
 handle_AssignParameterElementReal: {
-    // Outside a call the handler reports the assignment.
-    if (state.call_depth <= 0) [[unlikely]]
+    if (outside_call(state, statement->expression.operations[0].offset)) [[unlikely]]
         NOT_RUN();
     const CompiledOperation& place = statement->expression.operations[0];
     const size_t position = parameter_place_position(state, place);
@@ -644,18 +655,18 @@ handle_AssignParameterElementReal: {
     GO_NEXT();
 }
 handle_AssignParameterElement32: {
-    if (state.call_depth <= 0) [[unlikely]]
+    if (outside_call(state, statement->expression.operations[0].offset)) [[unlikely]]
         NOT_RUN();
-    const size_t position = parameter_place_position(state, statement->expression.operations[0]);
+    const size_t position = parameter_place_position<4>(state, statement->expression.operations[0]);
     const int64_t whole = run_scalar_whole(state, statement->scalar);
     store_parameter_element32(state, statement->kind, position, whole);
     GO_NEXT();
 }
 handle_UpdateParameterElement32: {
-    if (state.call_depth <= 0) [[unlikely]]
+    if (outside_call(state, statement->expression.operations[0].offset)) [[unlikely]]
         NOT_RUN();
     // The place, then its value as the value's first operand reads it.
-    const size_t position = parameter_place_position(state, statement->expression.operations[0]);
+    const size_t position = parameter_place_position<4>(state, statement->expression.operations[0]);
     const ByteStore& store = state.array_data[statement->kind];
     if (position + 4 > store.size()) [[unlikely]]
         raise_beyond_store("array", position, store.size());
@@ -666,17 +677,17 @@ handle_UpdateParameterElement32: {
     GO_NEXT();
 }
 handle_AssignParameterElementDouble: {
-    if (state.call_depth <= 0) [[unlikely]]
+    if (outside_call(state, statement->expression.operations[0].offset)) [[unlikely]]
         NOT_RUN();
-    const size_t position = parameter_place_position(state, statement->expression.operations[0]);
+    const size_t position = parameter_place_position<8>(state, statement->expression.operations[0]);
     value = run_scalar_real(state, statement->scalar);
     store_parameter_element_double(state, position, value);
     GO_NEXT();
 }
 handle_UpdateParameterElementDouble: {
-    if (state.call_depth <= 0) [[unlikely]]
+    if (outside_call(state, statement->expression.operations[0].offset)) [[unlikely]]
         NOT_RUN();
-    const size_t position = parameter_place_position(state, statement->expression.operations[0]);
+    const size_t position = parameter_place_position<8>(state, statement->expression.operations[0]);
     const ByteStore& store = state.array_data[KindDouble];
     if (position + 8 > store.size()) [[unlikely]]
         raise_beyond_store("array", position, store.size());
