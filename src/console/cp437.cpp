@@ -47,7 +47,7 @@ constexpr std::string_view kGlyphSource[256] = {
 };
 
 // The same glyphs stored inline (no pointers for the program's start to relocate).
-constexpr auto kGlyphs = [] consteval {
+constexpr auto kGlyphs = []() consteval {
     std::array<RowText<3>, 256> glyphs{};
     for (size_t byte = 0; byte < 256; ++byte)
         glyphs[byte] = RowText<3>(kGlyphSource[byte]);

@@ -21,36 +21,36 @@ struct Named {
     KeyEvent key;
 };
 
-const Named kNames[] = {
-    {"enter", key_for_character('\r')},
-    {"esc", key_for_character(27)},
-    {"escape", key_for_character(27)},
-    {"tab", key_for_character('\t')},
-    {"backspace", key_for_character(8)},
-    {"bs", key_for_character(8)},
-    {"space", key_for_character(' ')},
-    {"up", key_for_scan(ScanUp, 0)},
-    {"down", key_for_scan(ScanDown, 0)},
-    {"left", key_for_scan(ScanLeft, 0)},
-    {"right", key_for_scan(ScanRight, 0)},
-    {"home", key_for_scan(ScanHome, 0)},
-    {"end", key_for_scan(ScanEnd, 0)},
-    {"pgup", key_for_scan(ScanPageUp, 0)},
-    {"pgdn", key_for_scan(ScanPageDown, 0)},
-    {"ins", key_for_scan(ScanInsert, 0)},
-    {"insert", key_for_scan(ScanInsert, 0)},
-    {"del", key_for_scan(ScanDelete, 0)},
-    {"delete", key_for_scan(ScanDelete, 0)},
-    {"shift", {0, ScanLeftShift, Shift}},
-    {"ctrl", {0, ScanCtrl, LeftCtrl}},
-    {"alt", {0, ScanAlt, LeftAlt}},
-    {"capslock", {0, ScanCapsLock, CapsLock}},
-    {"numlock", {0, ScanNumLock, NumLock}},
-    {"scrolllock", {0, ScanScrollLock, ScrollLock}},
-};
-
 bool named_key(std::string_view name, KeyEvent& key)
 {
+    // Built on first use: a program without a key script never needs it.
+    static const Named kNames[] = {
+        {"enter", key_for_character('\r')},
+        {"esc", key_for_character(27)},
+        {"escape", key_for_character(27)},
+        {"tab", key_for_character('\t')},
+        {"backspace", key_for_character(8)},
+        {"bs", key_for_character(8)},
+        {"space", key_for_character(' ')},
+        {"up", key_for_scan(ScanUp, 0)},
+        {"down", key_for_scan(ScanDown, 0)},
+        {"left", key_for_scan(ScanLeft, 0)},
+        {"right", key_for_scan(ScanRight, 0)},
+        {"home", key_for_scan(ScanHome, 0)},
+        {"end", key_for_scan(ScanEnd, 0)},
+        {"pgup", key_for_scan(ScanPageUp, 0)},
+        {"pgdn", key_for_scan(ScanPageDown, 0)},
+        {"ins", key_for_scan(ScanInsert, 0)},
+        {"insert", key_for_scan(ScanInsert, 0)},
+        {"del", key_for_scan(ScanDelete, 0)},
+        {"delete", key_for_scan(ScanDelete, 0)},
+        {"shift", {0, ScanLeftShift, Shift}},
+        {"ctrl", {0, ScanCtrl, LeftCtrl}},
+        {"alt", {0, ScanAlt, LeftAlt}},
+        {"capslock", {0, ScanCapsLock, CapsLock}},
+        {"numlock", {0, ScanNumLock, NumLock}},
+        {"scrolllock", {0, ScanScrollLock, ScrollLock}},
+    };
     const std::string wanted = lower(name);
     for (const auto& entry : kNames)
         if (entry.name == wanted) {

@@ -30,7 +30,7 @@ struct FunctionEntry {
     uint8_t code;
     std::string_view name;
     std::string_view layout;
-    FunctionHandler handler;
+    RowHandler<FunctionHandler> handler;
 };
 
 struct FunctionRow {

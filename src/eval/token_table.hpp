@@ -34,7 +34,7 @@ struct TokenEntry {
     std::string_view spelling;
     uint8_t precedence;
     std::string_view layout;
-    TokenHandler handler;
+    RowHandler<TokenHandler> handler;
 };
 
 struct TokenRow {

@@ -47,7 +47,7 @@ struct StatementEntry {
     uint8_t code;
     std::string_view name;
     std::string_view layout;
-    StatementHandler handler;
+    RowHandler<StatementHandler> handler;
 };
 
 struct StatementRow {

@@ -6,6 +6,7 @@
 
 #include "tools/decoder.hpp"
 #include "tools/line_parser.hpp"
+#include "values/table_rows.hpp"
 
 #include <span>
 #include <string>
@@ -22,7 +23,7 @@ namespace basalt::tools {
 // One item of a layout: reads its bytes and adds its words to a listing line,
 // or reads its words from a source line and emits its bytes.
 struct LayoutItem {
-    std::string_view name;
+    RowText<31> name;
     void (*print)(Decoder&, Words&);
     void (*parse)(LineParser&, CodeBuffer&);
 };

@@ -3,6 +3,7 @@
 
 #include "objects/object_model.hpp"
 #include "tools/assembler.hpp"
+#include "values/table_rows.hpp"
 
 #include <array>
 #include <charconv>
@@ -12,7 +13,7 @@ namespace basalt::tools {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kKindNames = {"string", "byte",   "short",  "integer", "word",
+constexpr std::array<RowText<7>, 10> kKindNames = {"string", "byte",   "short",  "integer", "word",
                                                          "long",   "single", "double", "fixstr",  "variant"};
 
 const Token kEndToken{};

@@ -58,28 +58,34 @@ struct Dispatch {
     constexpr DispatchView<Handler> view() const { return {slot.data(), handlers.data()}; }
 };
 
+// The handler of a row as the table is written: a function, or nullptr for a
+// known code this runtime does not carry out yet. Whether there is one is
+// recorded when the row is written, since some builds (the sanitizers) do not
+// let the compiler compare a function's address with null.
+template <typename Handler>
+struct RowHandler {
+    Handler function = nullptr;
+    bool present = false;
+
+    consteval RowHandler(Handler given) : function(given), present(true) {}
+    consteval RowHandler(std::nullptr_t) {}
+};
+
 // Builds the dispatch of a table of entries with `code` and `handler` members:
-// `missing` for codes without an entry, `unavailable` for entries whose
-// handler is null (known codes this runtime does not carry out yet). Every
-// distinct handler is stored once.
+// `missing` for codes without an entry, `unavailable` for entries without a
+// handler.
 template <typename Handler, size_t Rows, typename Entry>
 consteval auto make_dispatch(const Entry (&entries)[Rows], Handler missing, Handler unavailable)
 {
+    static_assert(Rows + 2 <= 256, "a slot is one byte");
     Dispatch<Handler, Rows + 2> dispatch{};
     dispatch.handlers[0] = missing;
     dispatch.handlers[1] = unavailable;
-    size_t used = 2;
-    for (const Entry& entry : entries) {
-        if (!entry.handler) {
-            dispatch.slot[entry.code] = 1;
-            continue;
-        }
-        size_t at = 2;
-        while (at < used && dispatch.handlers[at] != entry.handler)
-            ++at;
-        if (at == used)
-            dispatch.handlers[used++] = entry.handler;
-        dispatch.slot[entry.code] = static_cast<uint8_t>(at);
+    for (size_t i = 0; i < Rows; ++i) {
+        const Entry& entry = entries[i];
+        dispatch.slot[entry.code] = entry.handler.present ? static_cast<uint8_t>(i + 2) : 1;
+        if (entry.handler.present)
+            dispatch.handlers[i + 2] = entry.handler.function;
     }
     return dispatch;
 }
