@@ -13,9 +13,11 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -172,12 +174,36 @@ void show_error_window(const ProgramFile& program, const RunSettings& settings, 
     }
 }
 
+// The state of the run, in static storage: that holds zeros until the first
+// run, so the state's large tables that start as zero are not written, and a
+// short program touches none of their pages. A later run in the same process
+// (there is none now) would get a state that clears them.
+class StaticRuntimeState {
+public:
+    StaticRuntimeState()
+        : m_state(s_used ? *new (s_storage) RuntimeState()
+                         : *new (s_storage) RuntimeState(RuntimeState::ZeroFilledStorage{}))
+    {
+        s_used = true;
+    }
+    ~StaticRuntimeState() { m_state.~RuntimeState(); }
+    StaticRuntimeState(const StaticRuntimeState&) = delete;
+    StaticRuntimeState& operator=(const StaticRuntimeState&) = delete;
+    RuntimeState& get() { return m_state; }
+
+private:
+    alignas(RuntimeState) static inline std::byte s_storage[sizeof(RuntimeState)];
+    static inline bool s_used = false;
+    RuntimeState& m_state;
+};
+
 // Runs the program on the calling thread. The windowing layer lives on this
 // thread from its first use to the end of the state.
 int run_program_here(ProgramFile program, const std::string& program_path, std::vector<std::string> arguments,
                      const RunSettings& settings)
 {
-    RuntimeState state;
+    StaticRuntimeState static_state;
+    RuntimeState& state = static_state.get();
     state.mode = settings.mode.value_or(program.mode);
     state.trace = settings.trace;
     state.command_line_args.push_back(program_path);

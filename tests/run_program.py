@@ -28,6 +28,7 @@ The program carries its expectations in comments:
   # check: COMMAND      after the run, a shell command run in the working
                         directory; it must exit 0
   # no-stderr           standard error stays empty
+  # open-files: N       the run may hold at most N file descriptors
 In args, env and check, {work} is the working directory, {here} the directory
 of the program's source and {tests} the tests directory.
 Every assembled program is also listed with disasm, and the listing must
@@ -37,6 +38,7 @@ directory of its own.
 import ast
 import os
 import re
+import resource
 import subprocess
 import sys
 import tempfile
@@ -50,6 +52,7 @@ def main():
     env, files, absent = {}, [], []
     stdin, setup = b"", []
     checks, no_stderr = [], False
+    open_files = None
     with open(source, encoding="utf-8") as f:
         for line in f:
             text = line.strip()
@@ -102,6 +105,8 @@ def main():
                 attributes.append((int(row), int(col), int(attr, 16)))
             elif body == "no-stderr":
                 no_stderr = True
+            elif key == "open-files":
+                open_files = int(value)
 
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
@@ -140,8 +145,11 @@ def main():
         args = [fill(a) for a in args]
         for command in setup:
             subprocess.run(fill(command), shell=True, cwd=work, env=run_env, check=True)
+        def limit_files():
+            if open_files is not None:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (open_files, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
         r = subprocess.run([basalt, "run"] + options + [program] + args, capture_output=True, timeout=120,
-                           cwd=work, env=run_env, input=stdin)
+                           cwd=work, env=run_env, input=stdin, preexec_fn=limit_files)
         out, err = r.stdout, r.stderr.decode(errors="replace")
         if r.returncode != exit_code:
             failures.append(f"exit code {r.returncode}, expected {exit_code}")

@@ -2,7 +2,9 @@
 
 namespace basalt {
 
-RuntimeState::RuntimeState()
+RuntimeState::RuntimeState() : RuntimeState(ZeroFilledStorage{}) { array_descriptors.clear(); }
+
+RuntimeState::RuntimeState(ZeroFilledStorage)
 {
     // The argument stores start with room for 50 slots (four levels and more).
     param_strings.resize(50);

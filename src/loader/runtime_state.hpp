@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -141,11 +142,33 @@ enum class ConsoleDevices : uint8_t { Process, Detached };
 
 inline constexpr int kArgumentSlots = 11;
 inline constexpr int kArraysPerKind = 101;
+inline constexpr int kArrayKinds = 9; // the kinds that have arrays of their own: 0 … 8
 inline constexpr int kMaxDimensions = 5;
 inline constexpr int kGosubLevels = 101;
 inline constexpr int kSelectLevels = 11;
 inline constexpr int kMaxResources = 201;
 inline constexpr int kVarArgCapacity = 256;
+
+// The descriptors of the arrays of each kind (kind, then number), 40 KB that
+// stay zero until DIM fills one; most programs use a few. The RuntimeState's
+// constructor clears them, unless the state is built in storage that holds
+// only zeros (RuntimeState::ZeroFilledStorage): a short run then touches none
+// of their pages. They sit inside the state, so that an element access finds
+// its descriptor at a fixed offset from the state.
+class ArrayDescriptorTable {
+public:
+    using Row = std::array<ArrayDescriptor, kArraysPerKind>;
+
+    ArrayDescriptorTable() {} // the rows are left as the storage holds them
+    Row& operator[](size_t kind) { return m_rows[kind]; }
+    const Row& operator[](size_t kind) const { return m_rows[kind]; }
+    void clear() { new (&m_rows) std::array<Row, kArrayKinds>{}; }
+
+private:
+    union {
+        std::array<Row, kArrayKinds> m_rows;
+    };
+};
 
 // The resume positions of the running calls, innermost last. Its push is
 // inline even where the link-time inliner would leave a vector's push a call
@@ -193,6 +216,10 @@ private:
 
 struct RuntimeState {
     RuntimeState();
+    // For storage known to hold only zero bytes (a fresh mapping, or static
+    // storage not used before): what starts as zero is not written again.
+    struct ZeroFilledStorage {};
+    explicit RuntimeState(ZeroFilledStorage);
 
     // Program image.
     CodeStream code;
@@ -208,11 +235,10 @@ struct RuntimeState {
     std::vector<TFixString> fixed_string_vars;
     std::vector<Variant> variants; // scalars first 101, then variant array elements
 
-    // Global array stores and their descriptors.
+    // Global array stores (their descriptors: array_descriptors, at the end).
     std::vector<std::string> string_array_store;
     std::array<ByteStore, 8> array_data; // indexed by VarKind 1 … 7
     std::vector<TFixString> fixed_string_array_store;
-    std::array<std::array<ArrayDescriptor, kArraysPerKind>, 9> array_descriptors{};
     std::array<std::unique_ptr<ArrayDescriptor>, kArraysPerKind> variant_array_descriptors;
     uint8_t dim_scope = 0;
 
@@ -291,6 +317,10 @@ struct RuntimeState {
     {
         return static_cast<T*>(subsystems[static_cast<size_t>(T::kSlot)].get());
     }
+
+    // Last, so that the pages of the state that every run writes are the
+    // first few, and the table's pages stay untouched behind them.
+    ArrayDescriptorTable array_descriptors;
 
     ~RuntimeState();
     RuntimeState(const RuntimeState&) = delete;
