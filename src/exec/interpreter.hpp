@@ -7,6 +7,7 @@
 #include "exec/compiled_statements.hpp"
 #include "exec/statement_table.hpp"
 #include "loader/runtime_state.hpp"
+#include "values/hot_inline.hpp"
 
 #include <array>
 #include <cstdint>
@@ -140,7 +141,7 @@ public:
     // A function call of compiled code (a CallFunction operation) whose
     // arguments are in place, as call_numeric_function makes it, with the
     // body's first compiled statement linked in `first` on first use.
-    [[gnu::always_inline]] double call_function_linked(const CompiledOperation& call, const CompiledStatement*& first);
+    BASALT_HOT_INLINE double call_function_linked(const CompiledOperation& call, const CompiledStatement*& first);
 
     // Position of the opcode of the statement being executed (innermost run).
     size_t statement_position() const { return m_statement_position; }
@@ -152,7 +153,7 @@ public:
     // assignments settle before they store a string), evaluate_last with a
     // numeric result, evaluator tokens other than the computing ones, and the
     // end of a run. A string result evaluated into LastString replaces it.
-    [[gnu::always_inline]] void settle_pending_last_string()
+    BASALT_HOT_INLINE void settle_pending_last_string()
     {
         if (m_last_string_store) [[unlikely]]
             settle_last_string();
@@ -256,7 +257,7 @@ private:
 class Interpreter::SettleOnExit {
 public:
     explicit SettleOnExit(Interpreter& interpreter) : m_interpreter(interpreter) {}
-    [[gnu::always_inline]] ~SettleOnExit()
+    BASALT_HOT_INLINE ~SettleOnExit()
     {
         try {
             m_interpreter.settle_pending_last_string();

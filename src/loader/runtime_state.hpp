@@ -5,6 +5,7 @@
 #pragma once
 
 #include "loader/code_stream.hpp"
+#include "values/hot_inline.hpp"
 
 #include <array>
 #include <cstdint>
@@ -175,7 +176,7 @@ private:
 // (the large functions that enter call levels).
 class ReturnStack {
 public:
-    [[gnu::always_inline]] void push_back(uint32_t resume)
+    BASALT_HOT_INLINE void push_back(uint32_t resume)
     {
         if (m_size == m_slots.size()) [[unlikely]]
             grow();
@@ -351,7 +352,7 @@ struct RuntimeState {
 
     // Enters the next call level: increments call_depth and grows the argument
     // stores to hold it (and the level after it).
-    [[gnu::always_inline]] void enter_call_level()
+    BASALT_HOT_INLINE void enter_call_level()
     {
         const int32_t depth = ++call_depth.m_value;
         const size_t base = static_cast<size_t>(depth - 1) * kArgumentSlots;
@@ -367,7 +368,7 @@ struct RuntimeState {
     // lists): slots beyond them read as 0 as before.
     void enter_call_level_unsized() { set_call_depth(call_depth + 1); }
     // Leaves the running call level.
-    [[gnu::always_inline]] void leave_call_level()
+    BASALT_HOT_INLINE void leave_call_level()
     {
         // The level below lies 11 slots lower in the same stores.
         if (--call_depth.m_value > 0 && m_level_slots != 0) [[likely]] {

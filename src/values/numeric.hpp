@@ -9,7 +9,11 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__) && defined(__x86_64__)
+// The processor's conversions in optimised builds only: unoptimised builds
+// keep stack slots for every inlined copy of an intrinsic, and the frames of
+// the expression runners, which recursion stacks up, would grow with each.
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__OPTIMIZE__)
+#define BASALT_CONVERT_BY_PROCESSOR 1
 #include <emmintrin.h>
 #endif
 
@@ -22,7 +26,7 @@ namespace basalt {
 // builds: the link-time inliner left it a call in the scalar runners).
 BASALT_HOT_INLINE int32_t round32(double x)
 {
-#if defined(__SSE2__) && defined(__x86_64__)
+#if defined(BASALT_CONVERT_BY_PROCESSOR)
     // The processor's conversion rounds in the default rounding mode (to
     // nearest, ties to even); NaN and magnitudes beyond 64 bits give INT64_MIN,
     // which the range check rejects like every value outside 32 bits.
@@ -43,7 +47,7 @@ BASALT_HOT_INLINE int32_t round32(double x)
 // Drop the fraction, toward zero.
 [[gnu::always_inline]] inline int32_t trunc32(double x)
 {
-#if defined(__SSE2__) && defined(__x86_64__)
+#if defined(BASALT_CONVERT_BY_PROCESSOR)
     // As round32, with the truncating conversion.
     const int64_t truncated = _mm_cvttsd_si64(_mm_set_sd(x));
     if (static_cast<uint64_t>(truncated) + 0x80000000u > 0xFFFFFFFFu) [[unlikely]]
